@@ -1,0 +1,142 @@
+#include "common/binary_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/data_dir.h"
+#include "common/fatal_error.h"
+
+namespace kor {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, int err) {
+    if (err == ENOENT || err == ENOTDIR) throw FatalError("Path not found", path);
+    throw FatalError(std::strerror(err), path);
+}
+
+std::string ResolveOrFail(const std::string& path) {
+    auto resolved = ResolvePath(path);
+    if (!resolved) throw FatalError("Path not found", path);
+    return *resolved;
+}
+
+}  // namespace
+
+BinaryFile::BinaryFile(BinaryFile&& o) noexcept
+    : fd_(o.fd_), writable_(o.writable_), path_(std::move(o.path_)) {
+    o.fd_ = -1;
+}
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = o.fd_;
+        writable_ = o.writable_;
+        path_ = std::move(o.path_);
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+BinaryFile::~BinaryFile() { close(); }
+
+void BinaryFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void BinaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
+    std::memset(out.data(), 0, out.size());
+    if (offset < 0) throw FatalError("Bad record number", path_);
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + int64_t(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(path_, errno);
+        }
+        if (n == 0) break;  // the end of the file: the rest stays 0
+        done += size_t(n);
+    }
+}
+
+void BinaryFile::write_at(int64_t offset, std::span<const unsigned char> data) {
+    if (offset < 0) throw FatalError("Bad record number", path_);
+    if (!writable_) throw FatalError("Permission denied", path_);
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, off_t(offset + int64_t(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(path_, errno);
+        }
+        done += size_t(n);
+    }
+}
+
+int64_t BinaryFile::length() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail(path_, errno);
+    return int64_t(st.st_size);
+}
+
+BinaryFile OpenBinaryFile(const std::string& path, bool create_when_missing) {
+    BinaryFile f;
+    f.path_ = ResolveOrFail(path);
+    struct stat st;
+    if (::stat(f.path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FatalError("Is a directory", f.path_);
+    int flags = O_RDWR | O_CLOEXEC | (create_when_missing ? O_CREAT : 0);
+    f.fd_ = ::open(f.path_.c_str(), flags, 0666);
+    f.writable_ = true;
+    if (f.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // A write-protected file is still read; only a write to it fails.
+        f.fd_ = ::open(f.path_.c_str(), O_RDONLY | O_CLOEXEC);
+        f.writable_ = false;
+    }
+    if (f.fd_ < 0) Fail(f.path_, errno);
+    return f;
+}
+
+BinaryFile OpenReadOnlyFile(const std::string& path) {
+    BinaryFile f;
+    f.path_ = ResolveOrFail(path);
+    struct stat st;
+    if (::stat(f.path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FatalError("Is a directory", f.path_);
+    f.fd_ = ::open(f.path_.c_str(), O_RDONLY | O_CLOEXEC);
+    f.writable_ = false;
+    if (f.fd_ < 0) Fail(f.path_, errno);
+    return f;
+}
+
+void WriteWholeFile(const std::string& path, std::span<const unsigned char> data) {
+    std::string target = ResolveOrFail(path);
+    std::string temp = target + ".part";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) Fail(temp, errno);
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            Fail(target, err);
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        Fail(target, err);
+    }
+}
+
+}  // namespace kor

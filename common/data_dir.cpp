@@ -1,0 +1,138 @@
+#include "common/data_dir.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace kor {
+
+std::string CommandLineText(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+std::string DataDirFrom(const std::string& command_line_text) {
+    std::string t = command_line_text;
+    size_t start = t.find_first_not_of(' ');
+    t = start == std::string::npos ? std::string() : t.substr(start);
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (!t.empty() && t.back() != '\\') t += '\\';
+    return t;
+}
+
+std::string NumberText(int16_t n) { return std::to_string(int(n)); }
+
+std::string PairFileName(int a, int b) {
+    return NumberText(int16_t(a)) + "vs" + NumberText(int16_t(b)) + ".svr";
+}
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool IsDirectory(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `dir` that matches `name` without regard to case: the exact
+// spelling when it is there, otherwise the first match in byte order.
+// With `want_dir`, only directories count.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& name, bool want_dir) {
+    std::string exact = dir.empty() ? name : dir + "/" + name;
+    struct stat st;
+    if (::lstat(exact.c_str(), &st) == 0 || ::stat(exact.c_str(), &st) == 0) {
+        if (!want_dir || IsDirectory(exact)) return name;
+    }
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::vector<std::string> matches;
+    while (dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (!SameIgnoringCase(entry, name)) continue;
+        if (want_dir && !IsDirectory(dir.empty() ? entry : dir + "/" + entry)) continue;
+        matches.push_back(entry);
+    }
+    ::closedir(d);
+    if (matches.empty()) return std::nullopt;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
+std::optional<std::string> ResolvePath(const std::string& system_path) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : system_path) {
+        if (c == '\\' || c == '/') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.push_back(current);
+
+    std::string resolved;  // "" means the current directory
+    size_t first = 0;
+    if (!system_path.empty() && (system_path[0] == '/' || system_path[0] == '\\')) {
+        resolved = "/";
+        first = 1;
+    }
+    auto join = [&](const std::string& name) {
+        if (resolved.empty()) return name;
+        if (resolved.back() == '/') return resolved + name;
+        return resolved + "/" + name;
+    };
+    for (size_t i = first; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        bool last = i + 1 == parts.size();
+        if (part.empty()) {
+            if (last) return resolved.empty() ? std::string(".") : resolved;
+            continue;
+        }
+        if (part == "." || part == "..") {
+            resolved = join(part);
+            if (!last && !IsDirectory(resolved)) return std::nullopt;
+            continue;
+        }
+        std::string base = resolved.empty() ? std::string() : (resolved == "/" ? "/" : resolved);
+        if (last) {
+            if (!resolved.empty() && !IsDirectory(resolved)) return std::nullopt;
+            auto found = FindEntry(base, part, false);
+            resolved = join(found ? *found : part);
+        } else {
+            auto found = FindEntry(base, part, true);
+            if (!found) return std::nullopt;
+            resolved = join(*found);
+        }
+    }
+    return resolved.empty() ? std::string(".") : resolved;
+}
+
+bool FileExists(const std::string& system_path) {
+    auto p = ResolvePath(system_path);
+    if (!p) return false;
+    struct stat st;
+    return ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace kor

@@ -1,0 +1,35 @@
+#pragma once
+// The data directory taken from the command line, the names of the battle
+// files, and the mapping of the system's case-blind, "\"-separated names onto
+// the Linux file system.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kor {
+
+// The command-line text: the program's arguments joined by single blanks.
+std::string CommandLineText(int argc, char** argv);
+
+// DataDir from the command-line text: leading blanks dropped, a-z upper-cased,
+// trailing blanks dropped, and "\" appended to a non-empty text that lacks one.
+std::string DataDirFrom(const std::string& command_line_text);
+
+// The decimal digits of n, "-" first when negative, no blanks.
+std::string NumberText(int16_t n);
+
+// Pair file name a + "vs" + b + ".svr".
+std::string PairFileName(int a, int b);
+
+// Maps a system path onto the disk: "\" and "/" both separate components and
+// every component is matched without regard to case against what is there
+// (the spelling as given wins, then the first match in byte order). The last
+// component, when nothing matches it, keeps the spelling given. Returns nothing
+// when a directory component does not exist.
+std::optional<std::string> ResolvePath(const std::string& system_path);
+
+// Whether an ordinary file of that name exists (no for directories, for
+// missing names and for a missing directory part). Opens and creates nothing.
+bool FileExists(const std::string& system_path);
+
+}  // namespace kor

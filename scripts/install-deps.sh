@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the tool set needs to build, test and show itself,
+# where they are missing: with apt-get as root, through sudo otherwise, and
+# otherwise prints the exact command to run.
+set -euo pipefail
+
+packages=(
+  cmake g++ make python3 pkg-config
+  libgtest-dev libbenchmark-dev
+  libsdl2-dev libgif-dev libpng-dev nlohmann-json3-dev libcli11-dev
+  console-setup-linux
+  xvfb xdotool imagemagick x11-utils
+  clang-14 libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo apt-get update -qq
+  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "These packages are missing and cannot be installed from here. Run:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
