@@ -96,8 +96,12 @@ BinaryFile OpenBinaryFile(const std::string& path, bool create_when_missing) {
     f.writable_ = true;
     if (f.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A write-protected file is still read; only a write to it fails.
+        // When there is no file to read either (it could not be created in a
+        // write-protected directory), the cause is the refused creation.
+        const int refused = errno;
         f.fd_ = ::open(f.path_.c_str(), O_RDONLY | O_CLOEXEC);
         f.writable_ = false;
+        if (f.fd_ < 0) Fail(f.path_, errno == ENOENT ? refused : errno);
     }
     if (f.fd_ < 0) Fail(f.path_, errno);
     return f;
@@ -136,6 +140,37 @@ void WriteWholeFile(const std::string& path, std::span<const unsigned char> data
         int err = errno;
         ::unlink(temp.c_str());
         Fail(target, err);
+    }
+}
+
+}  // namespace kor
+
+namespace kor {
+
+void MakeDirectory(const std::string& path) {
+    // Walk the components, creating each that is missing.
+    std::string prefix;
+    size_t i = 0;
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) {
+        prefix.push_back('/');  // (an assignment here trips a false -Wrestrict in g++ 12)
+        i = 1;
+    }
+    while (i <= path.size()) {
+        size_t end = path.find_first_of("/\\", i);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(i, end - i);
+        i = end + 1;
+        if (part.empty()) continue;
+        std::string wanted = prefix + part;
+        auto resolved = ResolvePath(wanted);
+        if (!resolved) throw FatalError("Path not found", wanted);
+        struct stat st;
+        if (::stat(resolved->c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) throw FatalError("Not a directory", *resolved);
+        } else if (::mkdir(resolved->c_str(), 0777) != 0 && errno != EEXIST) {
+            Fail(*resolved, errno);
+        }
+        prefix = *resolved + "/";
     }
 }
 

@@ -56,3 +56,11 @@ namespace kor {
 // place, so a reader never sees half a file). Used by the demo kit.
 void WriteWholeFile(const std::string& path, std::span<const unsigned char> data);
 }  // namespace kor
+
+namespace kor {
+// Creates the directory of a path in the system's form, with any missing
+// parents (components matched without regard to case); nothing when it
+// exists. Stops with a FatalError naming the cause when it cannot be created
+// or a component is a file.
+void MakeDirectory(const std::string& path);
+}  // namespace kor

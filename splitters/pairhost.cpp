@@ -1,0 +1,32 @@
+// pairhost: sorts the battles of the host's combat file "KOR.HST" into one
+// pair file per pair of players. Command line: the data directory.
+#include <exception>
+#include <iostream>
+
+#include "common/battle_file.h"
+#include "common/data_dir.h"
+#include "common/fatal_error.h"
+#include "splitters/split_into_pairs.h"
+
+int main(int argc, char** argv) {
+    try {
+        const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
+        const std::string host_path = data_dir + "KOR.HST";
+
+        // A missing host file is created empty here and its count reads 0.
+        kor::BattleFile host = kor::OpenBattleFile(host_path);
+        const int16_t count = kor::ReadCount(host);
+        kor::CloseBattleFile(host);
+
+        kor::SplitIntoPairs(data_dir, host_path, count, std::cout);
+    } catch (const kor::FatalError& e) {
+        std::cout.flush();
+        std::cerr << "pairhost: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "pairhost: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

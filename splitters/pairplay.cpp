@@ -1,0 +1,27 @@
+// pairplay: gathers the battles of the player files KOR1.DAT to KOR11.DAT into
+// the scratch file "KOR.TMP" and sorts them into one pair file per pair of
+// players. Command line: the data directory.
+#include <exception>
+#include <iostream>
+
+#include "common/data_dir.h"
+#include "common/fatal_error.h"
+#include "splitters/collect_player_files.h"
+#include "splitters/split_into_pairs.h"
+
+int main(int argc, char** argv) {
+    try {
+        const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
+        const int16_t count = kor::CollectPlayerFiles(data_dir);
+        kor::SplitIntoPairs(data_dir, data_dir + "KOR.TMP", count, std::cout);
+    } catch (const kor::FatalError& e) {
+        std::cout.flush();
+        std::cerr << "pairplay: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "pairplay: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

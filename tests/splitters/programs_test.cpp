@@ -1,0 +1,260 @@
+// pairhost and pairplay as a user runs them: the command line, the console
+// output byte for byte, the exit status, and the files left behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/common/test_files.h"
+
+namespace kor {
+namespace {
+
+using test::BattleFileBytes;
+using test::Bytes;
+using test::CountBytes;
+using test::Entries;
+using test::MakeRecord;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string BinPath(const std::string& program) { return Quote(std::string(KOR_BIN_DIR) + "/" + program); }
+
+// Runs the shell command text in cwd, capturing stdout and stderr.
+ProgramRun RunCommand(const std::string& command_text, const std::filesystem::path& cwd) {
+    TempDir capture;
+    const std::string command = "cd " + Quote(cwd.string()) + " && " + command_text + " >" +
+                                Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
+    const int rc = std::system(command.c_str());
+    ProgramRun run;
+    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    const Bytes out = ReadBytes(capture / "out"), err = ReadBytes(capture / "err");
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+// Runs a program of the build in cwd; args is the shell text after its name.
+ProgramRun RunProgram(const std::string& program, const std::string& args, const std::filesystem::path& cwd) {
+    return RunCommand(BinPath(program) + " " + args, cwd);
+}
+
+bool Mentions(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+TEST(Pairhost, SplitsTheHostFileOfALowerCaseDirectoryNamedInAnyCase) {
+    TempDir top;
+    std::filesystem::create_directory(top / "game");
+    const BattleRecord r37 = MakeRecord(7, 3, 1), r12 = MakeRecord(1, 2, 2), r44 = MakeRecord(4, 4, 3);
+    WriteBytes(top / "game" / "kor.hst", BattleFileBytes({r37, r44, r12, r37}));
+
+    for (const char* args : {"./game", "GAME", "'  ./Game\\  '", "./game/"}) {
+        const ProgramRun run = RunProgram("pairhost", args, top.path());
+        EXPECT_EQ(run.status, 0) << args << ": " << run.err;
+        EXPECT_EQ(run.err, "") << args;
+        EXPECT_EQ(run.out,
+                  "saving. . . 1vs2.svr   # 1 \n"
+                  "saving. . . 3vs7.svr   # 1 \n"
+                  "saving. . . 3vs7.svr   # 2 \n")
+            << args;
+        EXPECT_EQ(Entries(top / "game"), (std::vector<std::string>{"1vs2.svr", "3vs7.svr", "kor.hst"})) << args;
+        EXPECT_EQ(ReadBytes(top / "game" / "3vs7.svr"), BattleFileBytes({r37, r37})) << args;
+        EXPECT_EQ(ReadBytes(top / "game" / "1vs2.svr"), BattleFileBytes({r12})) << args;
+    }
+}
+
+TEST(Pairhost, WithoutAHostFileLeavesAnEmptyOneAndNothingElse) {
+    TempDir dir;
+    const ProgramRun run = RunProgram("pairhost", Quote(dir.str()), "/");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOR.HST"}));
+    EXPECT_EQ(std::filesystem::file_size(dir / "KOR.HST"), 0u);
+}
+
+TEST(Pairhost, AnEmptyCommandLineMeansTheCurrentDirectory) {
+    TempDir dir;
+    WriteBytes(dir / "KOR.HST", BattleFileBytes({MakeRecord(10, 11, 1)}));
+    const ProgramRun run = RunProgram("pairhost", "", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "saving. . . 10vs11.svr   # 1 \n");
+    EXPECT_EQ(ReadBytes(dir / "10vs11.svr"), BattleFileBytes({MakeRecord(10, 11, 1)}));
+}
+
+TEST(Pairplay, GathersThePlayerFilesAndSplitsTheScratchFile) {
+    TempDir dir;
+    const BattleRecord b14 = MakeRecord(1, 4, 1), b44 = MakeRecord(4, 4, 2), b59 = MakeRecord(9, 5, 3);
+    WriteBytes(dir / "KOR1.DAT", BattleFileBytes({b14}));
+    WriteBytes(dir / "kor2.dat", BattleFileBytes({b59}));
+    WriteBytes(dir / "KOR4.DAT", BattleFileBytes({b14, b44}));
+    WriteBytes(dir / "KOR9.DAT", BattleFileBytes({b59}));  // owner 5 is lower than 9: dropped
+    const ProgramRun run = RunProgram("pairplay", Quote(dir.str()), "/");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "saving. . . 1vs4.svr   # 1 \nsaving. . . 5vs9.svr   # 1 \n");
+    EXPECT_EQ(ReadBytes(dir / "KOR.TMP"), BattleFileBytes({b14, b59, b44}));
+    EXPECT_EQ(ReadBytes(dir / "1vs4.svr"), BattleFileBytes({b14}));
+    EXPECT_EQ(ReadBytes(dir / "5vs9.svr"), BattleFileBytes({b59}));
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"1vs4.svr", "5vs9.svr", "KOR.TMP", "KOR1.DAT",
+                                                             "KOR4.DAT", "KOR9.DAT", "kor2.dat"}));
+}
+
+TEST(Pairplay, WithoutPlayerFilesLeavesAScratchFileOfCountZero) {
+    TempDir dir;
+    const ProgramRun run = RunProgram("pairplay", "", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOR.TMP"}));
+    EXPECT_EQ(ReadBytes(dir / "KOR.TMP"), CountBytes(0));
+}
+
+// Each case: what the directory holds, the command line, and what stderr must
+// name. The run must fail, and what was there before stays as it was.
+TEST(Splitters, StopOnBadInputWithTheCauseAndThePath) {
+    struct Case {
+        const char* program;
+        const char* args;  // after the test directory's path
+        const char* directory;  // a directory made in the test directory, or ""
+        std::vector<std::string> named;
+    } cases[] = {
+        {"pairhost", "/nope", "", {"Path not found", "NOPE"}},
+        {"pairplay", "/nope", "", {"Path not found", "NOPE"}},
+        {"pairhost", "/game extra", "game", {"Path not found", "GAME EXTRA"}},
+        {"pairplay", "/game extra", "game", {"Path not found", "GAME EXTRA"}},
+        {"pairhost", "", "KOR.HST", {"KOR.HST"}},
+        {"pairplay", "", "kor.tmp", {"kor.tmp"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (*c.directory) std::filesystem::create_directory(dir / c.directory);
+        const auto before = Entries(dir.path());
+        const ProgramRun run = RunProgram(c.program, Quote(dir.str() + c.args), "/");
+        EXPECT_NE(run.status, 0) << c.program << " " << c.args;
+        EXPECT_EQ(run.out, "") << c.program << " " << c.args;
+        for (const std::string& what : c.named) EXPECT_TRUE(Mentions(run.err, what)) << run.err;
+        EXPECT_EQ(Entries(dir.path()), before) << c.program << " " << c.args;
+        if (*c.directory) {
+            EXPECT_TRUE(Entries(dir / c.directory).empty());
+        }
+    }
+}
+
+TEST(Splitters, APairFileNameTakenByADirectoryStopsAfterTheFilesBeforeIt) {
+    for (const char* program : {"pairhost", "pairplay"}) {
+        TempDir dir;
+        const BattleRecord r12 = MakeRecord(2, 1, 1), r34 = MakeRecord(3, 4, 2), r56 = MakeRecord(5, 6, 3);
+        WriteBytes(dir / (std::string(program) == "pairhost" ? "KOR.HST" : "KOR1.DAT"),
+                   BattleFileBytes({r56, r34, r12}));
+        std::filesystem::create_directory(dir / "3VS4.SVR");
+        const ProgramRun run = RunProgram(program, Quote(dir.str()), "/");
+        EXPECT_NE(run.status, 0) << program;
+        EXPECT_EQ(run.out, "saving. . . 1vs2.svr   # 1 \n") << program;
+        EXPECT_TRUE(Mentions(run.err, "3VS4.SVR")) << run.err;
+        EXPECT_EQ(ReadBytes(dir / "1vs2.svr"), BattleFileBytes({r12})) << program;
+        EXPECT_FALSE(std::filesystem::exists(dir / "5vs6.svr")) << program;
+    }
+}
+
+// A file size limit cuts a pair file's or the scratch file's write short, the
+// way a full disk does, and kills the program there (SIGXFSZ), the way an
+// interruption does. Whatever is left, no count claims a record that is not
+// completely in place, and no line was printed for a record not written.
+TEST(Splitters, AWriteCutShortLeavesNoCountClaimingAnIncompleteRecord) {
+    // Bytes per file: the cut falls inside record 7 and the console output
+    // stays below it. The files of the earlier run are longer than that.
+    const int64_t limit = 650;
+    std::vector<BattleRecord> old, fresh;
+    for (int i = 0; i < 10; ++i) old.push_back(MakeRecord(2, 3, 50 + i));
+    for (int i = 0; i < 8; ++i) fresh.push_back(MakeRecord(3, 2, i));
+    const BattleRecord r12 = MakeRecord(1, 2, 20);
+
+    // Each count on disk may claim only records that are complete: the new
+    // ones of this run or, beyond them, intact old ones.
+    auto expect_sound = [](const Bytes& file, const std::vector<BattleRecord>& written,
+                           const std::vector<BattleRecord>& before, const std::string& what) {
+        ASSERT_GE(file.size(), 2u) << what;
+        const int count = int16_t(uint16_t(file[0] | (file[1] << 8)));
+        for (int k = 1; k <= count; ++k) {
+            ASSERT_GE(file.size(), size_t(2 + 100 * k)) << what << ": record " << k << " claimed but cut off";
+            const Bytes got(file.begin() + 2 + 100 * (k - 1), file.begin() + 2 + 100 * k);
+            const bool is_new = size_t(k) <= written.size() && got == test::RecordBytesOf(written[size_t(k - 1)]);
+            const bool is_old = size_t(k) <= before.size() && got == test::RecordBytesOf(before[size_t(k - 1)]);
+            EXPECT_TRUE(is_new || is_old) << what << ": record " << k << " claimed but torn";
+        }
+    };
+
+    {
+        TempDir dir;
+        std::vector<BattleRecord> source = {r12};
+        source.insert(source.end(), fresh.begin(), fresh.end());
+        WriteBytes(dir / "KOR.HST", BattleFileBytes(source));
+        WriteBytes(dir / "2vs3.svr", BattleFileBytes(old));
+        const ProgramRun run =
+            RunCommand("prlimit --fsize=" + std::to_string(limit) + " " + BinPath("pairhost") + " " + Quote(dir.str()), "/");
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "saving. . . 1vs2.svr   # 1 \n");
+        EXPECT_EQ(ReadBytes(dir / "1vs2.svr"), BattleFileBytes({r12}));
+        expect_sound(ReadBytes(dir / "2vs3.svr"), fresh, old, "2vs3.svr");
+    }
+    {
+        TempDir dir;
+        WriteBytes(dir / "KOR2.DAT", BattleFileBytes(fresh));
+        WriteBytes(dir / "KOR.TMP", BattleFileBytes(old));
+        const ProgramRun run =
+            RunCommand("prlimit --fsize=" + std::to_string(limit) + " " + BinPath("pairplay") + " " + Quote(dir.str()), "/");
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        expect_sound(ReadBytes(dir / "KOR.TMP"), fresh, old, "KOR.TMP");
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOR.TMP", "KOR2.DAT"}));
+    }
+}
+
+// Permission bits do not stop root, so these cases need an ordinary user.
+TEST(Splitters, StopOnAWriteProtectedDirectoryOrAnUnreadableSource) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not apply to root";
+    namespace fs = std::filesystem;
+    {
+        TempDir dir;
+        WriteBytes(dir / "KOR.HST", BattleFileBytes({MakeRecord(1, 2, 1)}));
+        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        const ProgramRun run = RunProgram("pairhost", Quote(dir.str()), "/");
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Mentions(run.err, "Permission denied") && Mentions(run.err, "1vs2.svr")) << run.err;
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOR.HST"}));
+    }
+    {
+        TempDir dir;
+        WriteBytes(dir / "KOR.TMP", BattleFileBytes({MakeRecord(1, 2, 1)}));
+        fs::permissions(dir / "KOR.TMP", fs::perms::owner_read);
+        const ProgramRun run = RunProgram("pairplay", Quote(dir.str()), "/");
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(Mentions(run.err, "Permission denied") && Mentions(run.err, "KOR.TMP")) << run.err;
+    }
+    for (const char* program : {"pairhost", "pairplay"}) {
+        TempDir dir;
+        const std::string source = std::string(program) == "pairhost" ? "KOR.HST" : "KOR3.DAT";
+        WriteBytes(dir / source, BattleFileBytes({MakeRecord(3, 4, 1)}));
+        fs::permissions(dir / source, fs::perms::none);
+        const ProgramRun run = RunProgram(program, Quote(dir.str()), "/");
+        EXPECT_NE(run.status, 0) << program;
+        EXPECT_EQ(run.out, "") << program;
+        EXPECT_TRUE(Mentions(run.err, "Permission denied") && Mentions(run.err, source)) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "3vs4.svr")) << program;
+    }
+}
+
+}  // namespace
+}  // namespace kor
