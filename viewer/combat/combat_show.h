@@ -23,6 +23,9 @@ void RechargeBeams(Viewer& v, Side side);
 void FireBeamAtShip(Viewer& v, Side side, int n);
 void FireBeamAtFighter(Viewer& v, Side side, int n);
 void DrawChargeBars(Viewer& v, Side side);
+// The white outline of the target's shield circle when its shield is up; it
+// stays until the next tick's ring refresh. Beam and torpedo hits use it.
+void FlashShieldCircle(Viewer& v, Side target);
 
 // Torpedoes
 void FireTorpedo(Viewer& v, Side side);

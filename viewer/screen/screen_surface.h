@@ -51,11 +51,30 @@ void put_image(ScreenSurface& s, int x, int y, std::span<const unsigned char> im
 void run_draw_string(ScreenSurface& s, std::string_view draw_string);
 // Never waits: "" when no key; one character; or "\0" + scan code.
 std::string poll_key(ScreenSurface& s);
-// Polls until a key comes (the browser's and the show's closing waits).
+// Polls until a key comes (the browser's and the show's closing waits). Without
+// a key source no key can ever come: that is a fault of the caller
+// (std::logic_error), not a wait for ever.
 std::string wait_key(ScreenSurface& s);
+// Throws EndProgram{0}; whoever runs the viewer catches it and exits.
 [[noreturn]] void end_program(ScreenSurface& s);
 
 // Colour value of a (red, green, blue) triple of 6-bit components.
 constexpr int32_t PackColour(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
+
+// A 6-bit colour component as the 8-bit one a display shows (63 -> 255).
+constexpr uint8_t ExpandComponent(uint32_t c) { return uint8_t((c << 2) | (c >> 4)); }
+// A colour value (red + 256*green + 65536*blue, 6-bit each) as 0xRRGGBB.
+constexpr uint32_t ColourRgb(uint32_t value) {
+    return uint32_t(ExpandComponent(value & 0x3F)) << 16 | uint32_t(ExpandComponent((value >> 8) & 0x3F)) << 8 |
+           ExpandComponent((value >> 16) & 0x3F);
+}
+// The colour an attribute shows now, as 0xRRGGBB.
+inline uint32_t AttributeRgb(const ScreenSurface& s, int attribute) { return ColourRgb(s.colours[attribute & 15]); }
+
+// The 8x16 glyph of a code page 437 character: 16 rows from the top, bit 7 the
+// leftmost pixel.
+const unsigned char* Cp437Cell(unsigned char code);
+// The code page 437 code of a Unicode character, or -1 when the set lacks it.
+int Cp437FromUnicode(char32_t ch);
 
 }  // namespace kor

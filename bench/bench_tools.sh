@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Speed and size of the headless tools against the build in $1 (default build):
+#   korsim over 1000 varied battles (target: 3 s on one core), and its peak
+#     memory for 100 and for 1000 battles (target: the same);
+#   korgif for a typical demo battle (target: 2 s) and for a heavy battle of
+#     the full 2000 ticks (target: 10 s and a file of 15 MB at most).
+# The battles are the demo kit's, repeated with other seeds.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+for tool in kordemo korsim korgif; do
+  [ -x "$build/bin/$tool" ] || { echo "bench_tools: $build/bin/$tool is missing" >&2; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bin/kordemo" . >/dev/null
+
+# Battle files of the demo battles over and over, each copy with another seed,
+# left crew and right shield (so the copies play differently), and one heavy battle: the demo's ten
+# beams and ten launchers a side, both owned by player 2 (they fight on to 151)
+# with masses and crews so large that no side falls before the tick limit.
+python3 - <<'EOF'
+import struct
+data = open('KOR.HST', 'rb').read()
+count = struct.unpack_from('<h', data, 0)[0]
+demo = [data[2 + 100 * i:102 + 100 * i] for i in range(count)]
+
+def varied(n):
+    out = []
+    for k in range(n):
+        r = bytearray(demo[k % count])
+        j = k // count
+        seed = struct.unpack_from('<i', r, 0)[0]
+        struct.pack_into('<i', r, 0, seed + 13 * j)
+        crew, = struct.unpack_from('<h', r, 12 + 22)
+        struct.pack_into('<h', r, 12 + 22, max(crew - 3 * (j % 7), 1))   # left crew
+        shield, = struct.unpack_from('<h', r, 98)
+        struct.pack_into('<h', r, 98, max(shield - 4 * (j % 5), 0))      # right shield
+        out.append(bytes(r))
+    return struct.pack('<h', n) + b''.join(out)
+
+open('varied100.dat', 'wb').write(varied(100))
+open('varied1000.dat', 'wb').write(varied(1000))
+
+heavy = bytearray(demo[25])
+struct.pack_into('<hh', heavy, 8, 30000, 30000)  # masses
+for side in (12, 54):
+    struct.pack_into('<h', heavy, side + 22, 30000)  # crew
+    struct.pack_into('<h', heavy, side + 26, 2)      # owner
+open('heavy.dat', 'wb').write(struct.pack('<h', 1) + bytes(heavy))
+EOF
+
+# Runs a command and prints "<seconds> <peak KB>".
+measure() {
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f '%e %M' -o "$work/.time" "$@" >/dev/null 2>"$work/.err" || true
+    cat "$work/.time"
+  else
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>"$work/.err" || true
+    end=$(date +%s.%N)
+    echo "$(echo "$end - $start" | bc) ?"
+  fi
+}
+
+one_core=""
+command -v taskset >/dev/null && one_core="taskset -c 0"
+
+read -r t100 m100 <<<"$(measure $one_core "$build/bin/korsim" --json varied100.dat)"
+read -r t1000 m1000 <<<"$(measure $one_core "$build/bin/korsim" --json varied1000.dat)"
+ticks=$("$build/bin/korsim" --json varied1000.dat | python3 -c 'import sys, json; print(sum(json.loads(l).get("ticks", 0) for l in sys.stdin))')
+echo "korsim   100 battles: ${t100} s, peak ${m100} KB"
+echo "korsim  1000 battles: ${t1000} s, peak ${m1000} KB (${ticks} ticks; target 3 s, memory flat)"
+
+read -r tdemo mdemo <<<"$(measure $one_core "$build/bin/korgif" --quiet KOR.HST 1 demo.gif)"
+echo "korgif  demo battle 1: ${tdemo} s, peak ${mdemo} KB, $(stat -c %s demo.gif) bytes (target 2 s)"
+read -r theavy mheavy <<<"$(measure $one_core "$build/bin/korgif" --quiet heavy.dat 1 heavy.gif)"
+heavy_ticks=$("$build/bin/korsim" --json heavy.dat | python3 -c 'import sys, json; print(json.loads(sys.stdin.readline())["ticks"])')
+echo "korgif  heavy battle (${heavy_ticks} ticks): ${theavy} s, peak ${mheavy} KB, $(stat -c %s heavy.gif) bytes (target 10 s, 15 MB)"

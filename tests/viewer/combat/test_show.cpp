@@ -1,0 +1,581 @@
+// Whole combat shows played headless on records built in code: the course of
+// the approach, the order and ranges of the CombatRandom draws tick by tick,
+// the end conditions and the outcome.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/viewer/combat/show_fixture.h"
+#include "viewer/combat/arena_geometry.h"
+
+namespace kor::test {
+namespace {
+
+using Draw = std::pair<int16_t, int16_t>;
+using Draws = std::vector<Draw>;
+
+const Draw kBeamDraw{1, 20}, kTubeDraw{1, 17}, kTorpedoDraw{1, 100}, kRecharge{0, 1};
+const Draw kFight{1, 200}, kParticle{2, 6}, kDrift{1, 100};
+
+size_t Count(const Draws& d, Draw what) { return size_t(std::count(d.begin(), d.end(), what)); }
+
+Draws Repeat(Draw d, int n) { return Draws(size_t(std::max(n, 0)), d); }
+Draws operator+(Draws a, const Draws& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+int Pixel(const Viewer& v, int x, int y) { return read_pixel(v.screen, x, y); }
+
+// Whether a marker's triangle stands at x: the left one's tip column, the
+// right one's base column.
+bool LeftMarkerAt(const Viewer& v, int x) { return Pixel(v, x, 90) == 11 && Pixel(v, x + 10, 90) == 11; }
+bool RightMarkerAt(const Viewer& v, int x) { return Pixel(v, x, 90) == 14 && Pixel(v, x - 10, 90) == 14; }
+
+// ---------------------------------------------------------------------------
+// The approach: positions, and the ticks at which each weapon comes in range.
+
+TEST(CombatShow, ApproachAndRangesShipAndPlanet) {
+    struct Case {
+        bool planet;
+        int16_t meet_tick, tubes_from, beams_from;
+        int closing;  // pixels per tick
+    };
+    for (const Case c : {Case{false, 275, 141, 191, 2}, Case{true, 510, 241, 341, 1}}) {
+        SCOPED_TRACE(c.planet ? "planet" : "ship");
+        BattleRecord b = TwoShips();
+        b.right_is_planet = c.planet ? 1 : 0;
+        // One beam a side and one launcher on the left, all of type 0: the
+        // tables' zero words do no harm to speak of.
+        b.left.beam_count = b.right.beam_count = 1;
+        b.left.tube_count = 1;
+        b.left.ammo = 1000;
+        b.left.torp_type = 0;
+        // Ends the show at tick 600 with the escape key.
+        auto show = PlayShow(b, {}, EscapeAfter(600));
+        ASSERT_EQ(show->end, ShowEnd::escape);
+        const int start = c.planet ? 540 : 580;
+        for (const TickView& t : show->probe->ticks) {
+            const int expect = std::max(30, start - c.closing * t.tick);
+            ASSERT_EQ(t.distance, expect) << "tick " << t.tick;
+            ASSERT_EQ(t.left_x, std::min(30 + t.tick, 30 + (start - 30) / c.closing)) << "tick " << t.tick;
+            ASSERT_EQ(t.right_x, c.planet ? 570 : 610 - (t.left_x - 30)) << "tick " << t.tick;
+        }
+        EXPECT_EQ(show->at(c.meet_tick - 1).distance, 30 + c.closing);
+        EXPECT_EQ(show->at(c.meet_tick).distance, 30);
+
+        // The launcher's draws start at the first tick below 300, the beams'
+        // shots at the ship at the first tick below 200.
+        auto tubes = [&](int16_t t) { return Count(show->draws_of_tick(t), kTubeDraw); };
+        auto beam_draws = [&](int16_t t) { return Count(show->draws_of_tick(t), kBeamDraw); };
+        EXPECT_EQ(tubes(c.tubes_from - 1), 0u);
+        EXPECT_EQ(tubes(c.tubes_from), 1u);
+        EXPECT_EQ(beam_draws(c.beams_from - 1), 2u);  // at fighters only, both sides
+        EXPECT_EQ(beam_draws(c.beams_from), 4u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The order of one tick's draws, with every kind of weapon on both sides.
+
+TEST(CombatShow, DrawOrderOfATick) {
+    BattleRecord b = TwoShips();
+    b.left.beam_count = 3;
+    b.right.beam_count = 2;
+    b.left.tube_count = 2;
+    b.right.tube_count = 4;
+    b.left.bay_count = 1;
+    b.right.bay_count = 2;
+    b.left.ammo = b.right.ammo = 500;
+    b.left.beam_type = b.right.beam_type = 1;
+    b.left_mass = b.right_mass = 30000;  // shots barely scratch
+    b.left.crew = b.right.crew = 30000;
+    auto show = PlayShow(b, {}, EscapeAfter(200));
+
+    for (int16_t t : {int16_t(100), int16_t(150), int16_t(195), int16_t(200)}) {
+        SCOPED_TRACE("tick " + std::to_string(t));
+        const Draws d = show->draws_of_tick(t);
+        const TickView& before = show->at(int16_t(t - 1));
+        const bool beams_at_ship = before.distance - 2 < 200;
+        const bool tubes = before.distance - 2 < 300;
+        // Each torpedo fired adds its own draw right after its launcher's.
+        Draws expect = Repeat(kBeamDraw, beams_at_ship ? 3 : 0) + Repeat(kBeamDraw, 3) + Repeat(kBeamDraw, 2) +
+                       Repeat(kBeamDraw, beams_at_ship ? 2 : 0);
+        size_t at = expect.size();
+        ASSERT_GE(d.size(), at);
+        ASSERT_EQ(Draws(d.begin(), d.begin() + long(at)), expect);
+        for (int launcher = 0; tubes && launcher < 2 + 4; ++launcher) {
+            ASSERT_LT(at, d.size());
+            ASSERT_EQ(d[at++], kTubeDraw) << "launcher " << launcher;
+            if (at < d.size() && d[at] == kTorpedoDraw) ++at;
+        }
+        // The two bays, then one draw per dogfight (if any), then the
+        // recharge of three left and two right beams.
+        const Draws rest(d.begin() + long(at), d.end());
+        ASSERT_GE(rest.size(), 7u);
+        EXPECT_EQ(Draws(rest.begin(), rest.begin() + 2), Repeat(kBeamDraw, 2));
+        EXPECT_EQ(Draws(rest.end() - 5, rest.end()), Repeat(kRecharge, 5));
+        EXPECT_EQ(Count(rest, kFight), rest.size() - 7);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up charges: full shields precharge beams and launchers.
+
+TEST(CombatShow, FullShieldPrechargesBeamsAndLaunchers) {
+    for (int16_t shield : {int16_t(100), int16_t(99)}) {
+        SCOPED_TRACE("shield " + std::to_string(shield));
+        BattleRecord b = TwoShips();
+        b.left.beam_count = 2;
+        b.left.tube_count = 1;
+        b.left_shield = shield;
+        auto show = PlayShow(b, {}, EscapeAfter(191));
+        const TickView& first = show->at(1);
+        if (shield == 100) {
+            EXPECT_EQ(first.combat.beam_charge[LEFT][1], 100);
+            EXPECT_EQ(first.combat.beam_charge[LEFT][10], 100);  // whatever the count
+            EXPECT_EQ(first.combat.tube_charge[LEFT][1], 30);  // not counted before tick 141
+            EXPECT_EQ(first.combat.tube_charge[LEFT][7], 30);
+        } else {
+            EXPECT_LE(first.combat.beam_charge[LEFT][1], 1);
+            EXPECT_EQ(first.combat.tube_charge[LEFT][1], 0);
+        }
+        EXPECT_EQ(first.combat.beam_charge[RIGHT][1], 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Launchers: the load indicator, and ammunition running out partway.
+
+TEST(CombatShow, LauncherLoadIndicator) {
+    struct Case {
+        int16_t shield;
+        // tick -> colour of the disc around (113, 350), read on its rim, after
+        // that tick (0: none yet)
+        std::vector<std::pair<int16_t, int>> expect;
+    };
+    const Case cases[] = {
+        // Loads 1, 2, ... from tick 141; fires above 40 (tick 182), restarting at 1.
+        {0, {{140, 0}, {141, 12}, {154, 12}, {155, 14}, {168, 14}, {169, 11}, {181, 11}, {182, 12}, {196, 14}}},
+        // Starting at 30: no disc until it has fired once (above 40 at tick 152).
+        {100, {{141, 0}, {151, 0}, {152, 12}, {166, 14}, {180, 11}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("shield " + std::to_string(c.shield));
+        BattleRecord b = TwoShips();
+        b.left.tube_count = 1;
+        b.left.torp_type = 0;  // fires only when loaded above 40
+        b.left.ammo = 10;
+        b.left_shield = c.shield;
+        std::vector<std::pair<int16_t, int>> seen, want;
+        auto show = PlayShow(b, {}, [&](const Viewer& v, int16_t t) {
+            for (auto [tick, colour] : c.expect)
+                if (tick == t) seen.emplace_back(t, read_pixel(v.screen, 113 + 5, 350));
+            return t >= 200 ? kKeyEscape : std::string();
+        });
+        for (auto [tick, colour] : c.expect) want.emplace_back(tick, colour);
+        EXPECT_EQ(seen, want);
+        EXPECT_EQ(show->at(182).combat.tube_charge[LEFT][1], c.shield == 100 ? 31 : 1);
+    }
+}
+
+TEST(CombatShow, AmmunitionRunsOutPartwayThroughTheLaunchers) {
+    BattleRecord b = TwoShips();
+    b.left.tube_count = 3;
+    b.left.torp_type = 0;
+    b.left.ammo = 2;
+    b.left_shield = 100;  // all three loaded to 30: each fires at tick 152
+    auto show = PlayShow(b, {}, EscapeAfter(153));
+    // Tick 152: launchers 1 and 2 draw and fire (their torpedo's draw follows
+    // each); launcher 3 is reached with no ammunition: no draw, no count.
+    const Draws d = show->draws_of_tick(152);
+    const Draws tubes(d.begin(), d.begin() + 4);
+    EXPECT_EQ(tubes, (Draws{kTubeDraw, kTorpedoDraw, kTubeDraw, kTorpedoDraw}));
+    EXPECT_EQ(Count(d, kTubeDraw), 2u);
+    const TickView& t = show->at(152);
+    EXPECT_EQ(t.battle.left.ammo, 0);
+    EXPECT_EQ(t.combat.tube_charge[LEFT][1], 1);
+    EXPECT_EQ(t.combat.tube_charge[LEFT][2], 1);
+    EXPECT_EQ(t.combat.tube_charge[LEFT][3], 41);
+    EXPECT_EQ(Count(show->draws_of_tick(153), kTubeDraw), 0u);  // none left: no draws at all
+}
+
+// ---------------------------------------------------------------------------
+// Whole shows to their end: one table of records and what the end must be.
+
+struct EndState {
+    int16_t tick;           // the last tick played
+    bool flash;             // the capture flash along the centre line
+    int labels;             // "captured!!!" labels drawn
+    const char* wrecks;     // the sides shown destroyed, in order ("RL": right, then left)
+    bool left_marker, right_marker;  // for a planet: its glyph
+};
+
+struct Scenario {
+    const char* what;
+    void (*make)(BattleRecord&, GameFiles&);
+    EndState end;
+    int16_t tick_min = 0;  // for shows whose end tick is given as a range
+};
+
+// Full-charge beams of type 1 do 100 damage, of type 2 kill 100 crew and do
+// no damage; type 3 does 10 damage.
+void Gunner(Combatant& c, GameFiles& f, int16_t type, int16_t beams) {
+    f.beams[1] = {0, 100};
+    f.beams[2] = {100, 0};
+    f.beams[3] = {0, 10};
+    c.beam_type = type;
+    c.beam_count = beams;
+}
+
+const Scenario kScenarios[] = {
+    {"unarmed ships wait for the tick limit", [](BattleRecord&, GameFiles&) {},
+     {2000, false, 0, "", true, true}},
+    {"planet battle: a crewless ship fights on",
+     [](BattleRecord& b, GameFiles&) {
+         b.right_is_planet = 1;
+         b.left.crew = 0;
+     },
+     {2000, true, 1, "", true, true}},
+    {"a planet at damage 100 explodes; its glyph, name and picture come back",
+     [](BattleRecord& b, GameFiles&) {
+         b.right_is_planet = 1;
+         b.right.damage = 100;
+     },
+     {0, false, 0, "R", true, true}},
+    {"both crews lost before the first tick",
+     [](BattleRecord& b, GameFiles&) { b.left.crew = b.right.crew = 0; },
+     {0, true, 2, "", true, true}},
+    {"owner 2 at damage 120 explodes and keeps its marker",
+     [](BattleRecord& b, GameFiles&) {
+         b.right.owner = 2;
+         b.right.damage = 120;
+     },
+     {2000, false, 0, "R", true, true}},
+    {"owner 2 at damage 150 explodes without its marker",
+     [](BattleRecord& b, GameFiles&) {
+         b.right.owner = 2;
+         b.right.damage = 150;
+     },
+     {2000, false, 0, "R", true, false}},
+    {"owner 2 at damage 151 is out before the first tick",
+     [](BattleRecord& b, GameFiles&) {
+         b.right.owner = 2;
+         b.right.damage = 151;
+     },
+     {0, false, 0, "R", true, false}},
+    {"a left ship at damage 100 is out before the first tick",
+     [](BattleRecord& b, GameFiles&) { b.left.damage = 100; },
+     {0, false, 0, "L", false, true}},
+    {"both sides at damage 100: right explodes first, then left",
+     [](BattleRecord& b, GameFiles&) { b.left.damage = b.right.damage = 100; },
+     {0, false, 0, "RL", false, false}},
+    {"heavy beams destroy the right ship",
+     [](BattleRecord& b, GameFiles& f) {
+         Gunner(b.left, f, 1, 10);
+         b.left_shield = 100;
+     },
+     {195, false, 0, "R", true, false}, 191},
+    {"crew-killing beams take the right ship",
+     [](BattleRecord& b, GameFiles& f) {
+         Gunner(b.left, f, 2, 10);
+         b.left_shield = 100;
+     },
+     {195, true, 1, "", true, true}, 191},
+    {"owner 2 fights on past 100 to 151",
+     [](BattleRecord& b, GameFiles& f) {
+         Gunner(b.left, f, 3, 10);
+         b.left_shield = 100;
+         b.right.owner = 2;
+         b.right.damage = 95;
+     },
+     {400, false, 0, "R", true, false}, 191},
+};
+
+TEST(CombatShow, EndStates) {
+    for (const Scenario& sc : kScenarios) {
+        SCOPED_TRACE(sc.what);
+        BattleRecord b = TwoShips();
+        GameFiles files;
+        sc.make(b, files);
+
+        // Watch the outcome operation by operation: the flash's white line
+        // and the label's pixels (plotted one by one in colour 14 in the
+        // label's box). Only what comes after the last tick counts.
+        auto show = PrepareShow(b, files);
+        Viewer& v = *show->v;
+        std::vector<int64_t> flash_ops, label_pixels;
+        std::string wrecks;  // the panels emptied for a wreck, in order
+        EveryOperation watch(v.screen, [&](const ScreenSurface& s) {
+            if (s.pen_y == 439 && read_pixel(s, s.pen_x, s.pen_y) == 0) {
+                if (s.pen_x == 639) wrecks += 'R';
+                if (s.pen_x == 320) wrecks += 'L';
+            }
+            if (s.pen_y == 90 && read_pixel(s, (v.combat.left_x + v.combat.right_x) / 2, 90) == 15)
+                flash_ops.push_back(s.clock.now_ns);
+            if (s.pen_x >= 150 && s.pen_x < 260 && s.pen_y > 20 && s.pen_y < 40 && read_pixel(s, s.pen_x, s.pen_y) == 14)
+                label_pixels.push_back(s.clock.now_ns);
+        });
+        show->run(&watch);
+        auto after_loop = [&](const std::vector<int64_t>& ops) {
+            return std::count_if(ops.begin(), ops.end(), [&](int64_t t) { return t > show->loop_end_ns(); });
+        };
+
+        const EndState& e = sc.end;
+        EXPECT_EQ(show->end, ShowEnd::outcome);
+        EXPECT_TRUE(show->probe->closing_wait);
+        const int16_t last = v.combat.tick;
+        if (sc.tick_min > 0) {
+            EXPECT_GE(last, sc.tick_min);
+            EXPECT_LE(last, e.tick);
+        } else {
+            EXPECT_EQ(last, e.tick);
+        }
+        EXPECT_EQ(after_loop(flash_ops), e.flash ? 40 : 0) << "the 40 white lines of the flash";
+        constexpr int kLabelPixels = 11 * 6 * 10;  // "captured!!!", solid 6 x 10 glyphs
+        EXPECT_EQ(after_loop(label_pixels), e.labels * kLabelPixels);
+
+        // Explosions: 80 particles' two draws, then four per live move.
+        const Draws tail = show->draws_after_loop();
+        size_t k = 0;
+        int explosions = 0;
+        while (k < tail.size()) {
+            ASSERT_LE(k + 160, tail.size());
+            ASSERT_EQ(Draws(tail.begin() + long(k), tail.begin() + long(k + 160)), Repeat(kParticle, 160));
+            k += 160;
+            while (k < tail.size() && tail[k] == kDrift) ++k;
+            ++explosions;
+        }
+        EXPECT_EQ(explosions, int(std::strlen(e.wrecks)));
+        EXPECT_EQ(wrecks, e.wrecks);
+        EXPECT_EQ(Count(tail, kDrift) % 4, 0u);
+
+        EXPECT_EQ(LeftMarkerAt(v, v.combat.left_x), e.left_marker);
+        if (b.right_is_planet != 1) {
+            EXPECT_EQ(RightMarkerAt(v, v.combat.right_x), e.right_marker);
+        } else {
+            EXPECT_EQ(Pixel(v, v.combat.right_x + 15, 90) == 14, e.right_marker);
+            bool picture = false;
+            for (int y = 250; y < 343; ++y) picture |= Pixel(v, 380, y) != 0;
+            EXPECT_TRUE(picture) << "the planet's picture stands in the right panel";
+        }
+        // The arena was emptied inside its frame: the distance line is gone.
+        EXPECT_EQ(Pixel(v, 320, 12 * 16 - 8), 0);
+    }
+}
+
+TEST(CombatShow, OwnerTwoFightsOnWithItsMarkerBelow150) {
+    BattleRecord b = TwoShips();
+    GameFiles files;
+    Gunner(b.left, files, 3, 10);
+    b.left_shield = 100;
+    b.right.owner = 2;
+    b.right.damage = 95;
+    struct Seen {
+        int16_t damage;
+        bool marker;
+    };
+    std::vector<Seen> seen;
+    auto show = PlayShow(b, files, [&](const Viewer& v, int16_t) {
+        seen.push_back({v.battle.right.damage, RightMarkerAt(v, v.combat.right_x)});
+        return std::string();
+    });
+    int ticks_between = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        const int16_t d = seen[k].damage;
+        ticks_between += d >= 100 && d < 151;
+        // Below 150 the marker is drawn at every refresh; once a tick starts
+        // at 150 or more it is erased and not drawn again.
+        if (d < 150) {
+            EXPECT_TRUE(seen[k].marker) << "damage " << d;
+        }
+        if (k > 0 && seen[k - 1].damage >= 150) {
+            EXPECT_FALSE(seen[k].marker) << "damage " << d;
+        }
+    }
+    EXPECT_GT(ticks_between, 3) << "the fight goes on past 100";
+    EXPECT_GE(show->v->battle.right.damage, 151);
+    EXPECT_LT(seen[seen.size() - 2].damage, 151) << "it ends at the first tick test after 151";
+}
+
+// The left side's step comes before the right side's: a seed is chosen so
+// that only the left side's decisive draw lets it act, and the right side
+// must not act (had the right side drawn first, it would have used the
+// left's number and acted).
+TEST(CombatShow, LeftSideActsBeforeRightSide) {
+    struct Case {
+        const char* what;
+        void (*make)(BattleRecord&);
+        size_t left_draw;  // 1-based number of the left side's decisive draw in the show
+        int right_after;   // the right side's decisive draw comes this many draws later
+        bool (*acts)(int16_t r);  // a side with that draw acts
+        int16_t lo, hi;
+        int16_t tick;  // the tick of these draws
+        bool (*left_acted)(const TickView&), (*right_acted)(const TickView&);
+    };
+    const Case cases[] = {
+        {"bays, tick 1: a launch on a draw of 1",
+         [](BattleRecord& b) {
+             b.left.bay_count = b.right.bay_count = 1;
+             b.left.ammo = b.right.ammo = 5;
+         },
+         1, 1, [](int16_t r) { return r <= 1; }, 1, 20, 1,
+         [](const TickView& t) { return t.combat.lane_state[LEFT][1] != 0; },
+         [](const TickView& t) { return t.combat.lane_state[RIGHT][1] != 0; }},
+        {"launchers, tick 142: loaded above 30, fires below the type",
+         [](BattleRecord& b) {
+             b.left.tube_count = b.right.tube_count = 1;
+             b.left.torp_type = b.right.torp_type = 7;
+             b.left.ammo = b.right.ammo = 5;
+             b.left_shield = b.right_shield = 100;
+         },
+         3, 2, [](int16_t r) { return r < 7; }, 1, 17, 142,
+         [](const TickView& t) { return t.battle.left.ammo == 4; },
+         [](const TickView& t) { return t.battle.right.ammo == 4; }},
+        {"beams at the ship, tick 191: charged, fires below 7",
+         [](BattleRecord& b) {
+             b.left.beam_count = b.right.beam_count = 1;
+             b.left.beam_type = b.right.beam_type = 1;
+             b.left_shield = b.right_shield = 100;
+         },
+         // Ticks 1 to 190 draw twice for the beams at fighters and twice to recharge.
+         4 * 190 + 1, 3, [](int16_t r) { return r < 7; }, 1, 20, 191,
+         [](const TickView& t) { return t.battle.right_shield < 100; },
+         [](const TickView& t) { return t.battle.left_shield < 100; }},
+        {"beams at fighters, tick 2: a fighter out on each side, fires below 5",
+         [](BattleRecord& b) {
+             b.left.beam_count = b.right.beam_count = 1;
+             b.left_shield = b.right_shield = 100;
+             b.left.bay_count = b.right.bay_count = 20;  // both launch at tick 1
+             b.left.ammo = b.right.ammo = 1;
+         },
+         // Tick 1: two beam draws, two bay draws, two recharge draws.
+         7, 1, [](int16_t r) { return r < 5; }, 1, 20, 2,
+         [](const TickView& t) { return t.combat.lane_state[RIGHT][1] == 0; },
+         [](const TickView& t) { return t.combat.lane_state[LEFT][1] == 0; }},
+    };
+    auto draw_at = [](int32_t seed, size_t k, int16_t lo, int16_t hi) {
+        CombatState st;
+        st.random_index = seed;
+        for (size_t i = 1; i < k; ++i) CombatRandom(st, 0, 1);
+        return CombatRandom(st, lo, hi);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t seed = -1;
+        for (int32_t s = 0; s < 119 && seed < 0; ++s)
+            if (c.acts(draw_at(s, c.left_draw, c.lo, c.hi)) &&
+                !c.acts(draw_at(s, c.left_draw + size_t(c.right_after), c.lo, c.hi)))
+                seed = s;
+        ASSERT_GE(seed, 0);
+        BattleRecord b = TwoShips();
+        c.make(b);
+        b.seed = seed;
+        auto show = PlayShow(b, {}, EscapeAfter(c.tick));
+        const TickView& t = show->at(c.tick);
+        ASSERT_TRUE(t.draws_before < c.left_draw && c.left_draw <= t.draws_after) << "the draw lies in its tick";
+        EXPECT_EQ(show->trace[c.left_draw - 1], (Draw{c.lo, c.hi}));
+        EXPECT_TRUE(c.left_acted(t));
+        EXPECT_FALSE(c.right_acted(t));
+    }
+}
+
+// The closing explosion: two draws per particle, then four per live
+// particle visit, the pass in which a particle leaves included, and none for
+// a particle already gone.
+TEST(CombatShow, ExplosionDrawsFourPerLiveParticleVisit) {
+    for (Side side : {LEFT, RIGHT}) {
+        SCOPED_TRACE(side == LEFT ? "left" : "right");
+        BattleRecord b = TwoShips();
+        Arena a(b);
+        a.v->combat.left_x = 40;  // near the edge: many particles leave early
+        a.v->combat.right_x = 335;
+        fill_box(a.v->screen, 2, 2, 638, 199, 0);
+        // Particle visits: each erases its point (colour 0 under the pen) once
+        // the particles are set up; the closing box is the one other such op.
+        int visits = 0;
+        EveryOperation watch(a.v->screen, [&](const ScreenSurface& s) {
+            if (a.trace.size() >= 160 && read_pixel(s, s.pen_x, s.pen_y) == 0) ++visits;
+        });
+        a.v->screen.presenter = &watch;
+        ExplodeSide(*a.v, side);
+        a.v->screen.presenter = nullptr;
+        --visits;
+        ASSERT_GE(a.trace.size(), 160u);
+        EXPECT_EQ(Draws(a.trace.begin(), a.trace.begin() + 160), Repeat(kParticle, 160));
+        EXPECT_EQ(Draws(a.trace.begin() + 160, a.trace.end()), Repeat(kDrift, 4 * visits));
+        EXPECT_GT(visits, 80);
+        EXPECT_LT(visits, 80 * 500) << "particles leave the arena";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fighters still out at the end go back into ammunition.
+
+TEST(CombatShow, FightersCountedHomeAtTheEnd) {
+    BattleRecord b = TwoShips();
+    b.left.bay_count = 10;
+    b.left.ammo = 12;
+    b.right.damage = 97;  // strafing (2 and 2 a pass, shield 0) ends it
+    auto show = PlayShow(b);
+    const TickView& last = show->probe->ticks.back();
+    int out = 0;
+    for (int lane = 1; lane <= 20; ++lane) out += last.combat.lane_state[LEFT][lane] > 0;
+    ASSERT_GT(out, 0) << "the show should end with fighters out";
+    EXPECT_GE(show->v->battle.right.damage, 100);
+    EXPECT_EQ(show->v->battle.left.ammo, last.battle.left.ammo + out);
+    EXPECT_EQ(show->v->battle.left.ammo, 12);  // none was lost
+}
+
+// ---------------------------------------------------------------------------
+// Keys: escape returns at once; other keys change nothing.
+
+TEST(CombatShow, EscapeReturnsWithoutTheOutcome) {
+    BattleRecord b = TwoShips();
+    b.left.beam_count = 2;  // draws at every tick
+    auto show = PlayShow(b, {}, EscapeAfter(7));
+    EXPECT_EQ(show->end, ShowEnd::escape);
+    EXPECT_EQ(show->v->combat.tick, 7);
+    EXPECT_FALSE(show->probe->closing_wait);
+    // The distance line still stands: the outcome's arena clearing never came.
+    bool ink = false;
+    for (int x = 33 * 8 - 8; x < 50 * 8; ++x)
+        for (int y = 11 * 16; y < 12 * 16; ++y) ink |= Pixel(*show->v, x, y) != 0;
+    EXPECT_TRUE(ink);
+}
+
+TEST(CombatShow, SameRecordSameShowWhateverTheKeysAndThePresenter) {
+    BattleRecord b = TwoShips();
+    GameFiles files;
+    Gunner(b.left, files, 3, 4);
+    Gunner(b.right, files, 3, 3);
+    files.torpedoes[4] = {5, 20};
+    b.left.tube_count = 2;
+    b.left.torp_type = 4;
+    b.left.ammo = 30;
+    b.right.bay_count = 4;
+    b.right.ammo = 20;
+    b.left.bay_count = 2;
+    b.seed = 77;
+    auto first = PlayShow(b, files);
+    auto keys = PlayShow(b, files, [](const Viewer&, int16_t t) { return t % 3 == 0 ? std::string("a") : std::string(); });
+    // A window's presenter takes frames; it must not change the course.
+    struct Counting : Presenter {
+        int n = 0;
+        void present(const ScreenSurface&, int64_t) override { ++n; }
+    } counting;
+    auto shown = PlayShow(b, files, {}, &counting);
+    EXPECT_GT(counting.n, 100);
+    for (const PlayedShow* other : {keys.get(), shown.get()}) {
+        EXPECT_EQ(other->trace, first->trace);
+        EXPECT_EQ(other->v->combat.tick, first->v->combat.tick);
+        EXPECT_EQ(std::memcmp(&other->v->battle, &first->v->battle, sizeof(BattleRecord)), 0);
+    }
+    EXPECT_GT(first->trace.size(), 1000u);
+    EXPECT_GT(Count(first->trace, kFight) + Count(first->trace, kTorpedoDraw), 0u);
+}
+
+}  // namespace
+}  // namespace kor::test

@@ -1,0 +1,306 @@
+// The window through SDL's own event queue (dummy video driver, no display
+// needed), and once for real on a virtual X display, screenshot and all.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/fatal_error.h"
+#include "viewer/screen/sdl_window.h"
+
+extern char** environ;
+
+// SDL's session-bus connection keeps a buffer that the bus library never
+// frees; it is no fault of ours, and the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace kor::test {
+namespace {
+
+class DummyWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        window = std::make_unique<SdlWindow>("korview");
+    }
+    void TearDown() override { window.reset(); }
+
+    void Key(SDL_Keycode key, Uint16 mod = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window->window_id();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void Text(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = window->window_id();
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+
+    std::unique_ptr<SdlWindow> window;
+};
+
+std::string Scan(int code) { return std::string(1, '\0') + char(code); }
+
+TEST_F(DummyWindow, KeystrokesComeOneAtATimeInOrder) {
+    EXPECT_EQ(window->poll(false), "");
+    // Typed characters come as text; a letter's key-down carries no code of its own.
+    Key(SDLK_p);
+    Text("p");
+    Key(SDLK_p, KMOD_SHIFT);
+    Text("P");
+    Key(SDLK_ESCAPE);
+    Key(SDLK_RETURN);
+    Key(SDLK_KP_ENTER);
+    Key(SDLK_BACKSPACE);
+    Key(SDLK_TAB);
+    Text("\xc3\xa9");  // e acute: code page 437 has it at 130
+    Text("\xe2\x82\xac");  // the euro sign: not in the character set, dropped
+    Key(SDLK_c, KMOD_LCTRL);
+    const std::vector<std::string> want{"p", "P", "\x1b", "\r", "\r", "\b", "\t", std::string(1, char(130)),
+                                        std::string(1, char(3))};
+    for (const std::string& w : want) EXPECT_EQ(window->poll(false), w);
+    EXPECT_EQ(window->poll(false), "");
+}
+
+TEST_F(DummyWindow, KeysWithoutACharacterGiveZeroAndTheScanCode) {
+    const std::vector<std::pair<SDL_Keycode, int>> keys{
+        {SDLK_UP, 72},     {SDLK_DOWN, 80},  {SDLK_LEFT, 75},     {SDLK_RIGHT, 77},    {SDLK_HOME, 71},
+        {SDLK_END, 79},    {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82},  {SDLK_DELETE, 83},
+        {SDLK_F1, 59},     {SDLK_F10, 68},   {SDLK_KP_8, 72},     {SDLK_KP_2, 80},
+    };
+    for (auto [key, scan] : keys) {
+        Key(key);
+        EXPECT_EQ(window->poll(false), Scan(scan)) << SDL_GetKeyName(key);
+    }
+    Key(SDLK_KP_8, KMOD_NUM);  // with Num Lock the digit comes as text instead
+    EXPECT_EQ(window->poll(false), "");
+}
+
+TEST_F(DummyWindow, FullScreenKeysAreTheWindowsOwn) {
+    Key(SDLK_F11);
+    EXPECT_EQ(window->poll(false), "");
+    EXPECT_TRUE(window->full_screen());
+    Key(SDLK_RETURN, KMOD_LALT);
+    EXPECT_EQ(window->poll(false), "");
+    EXPECT_FALSE(window->full_screen());
+}
+
+TEST_F(DummyWindow, WaitingPollReturnsAKeyThatIsAlreadyQueued) {
+    Key(SDLK_DOWN);
+    EXPECT_EQ(window->poll(true), Scan(80));
+    EXPECT_EQ(window->poll(true), "");  // nothing comes: back after a short sleep
+}
+
+TEST_F(DummyWindow, ClosingTheWindowEndsTheProgramNormally) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window->window_id();
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+    try {
+        window->poll(false);
+        ADD_FAILURE() << "no end";
+    } catch (const EndProgram& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+}
+
+TEST_F(DummyWindow, QuittingEndsTheProgramEvenInTheMiddleOfDrawing) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    ScreenSurface s;
+    open_screen(s);
+    EXPECT_THROW(window->present(s, 0), EndProgram);
+}
+
+TEST(NoDisplay, StopsWithAMessageThatSaysHowToRun) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":32767", 1);  // no server there
+    try {
+        SdlWindow w("korview");
+        ADD_FAILURE() << "a window opened without a display";
+    } catch (const FatalError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("No display"), std::string::npos) << text;
+        EXPECT_NE(text.find("xvfb-run -a korview"), std::string::npos) << text;
+    }
+}
+
+// ---- a real window on a virtual X display ---------------------------------
+
+bool Installed(const char* program) {
+    const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string Output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+// An Xvfb server on a display number of its own choosing (-displayfd), so
+// that tests running at the same time never collide.
+class VirtualDisplay {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            pid_ = -1;
+            return false;
+        }
+        std::string number;
+        char ch;
+        while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display_ = ":" + number;
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST(RealWindow, ShowsTheSurfaceScaledThroughItsColoursAndReadsKeys) {
+    for (const char* p : {"Xvfb", "import", "xdotool"}) {
+        if (!Installed(p)) GTEST_SKIP() << p << " is not installed: no virtual display to open a window on";
+    }
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    const std::string title = "korview-window-test";
+    SdlWindow w(title);
+    EXPECT_EQ(w.scale(), 2);  // 1280 x 1024 has room for twice 640 x 480
+
+    // The draw strings of the markers, fighters, planet and torpedoes, text,
+    // a circle and a box, in colours of their own.
+    ScreenSurface s;
+    open_screen(s);
+    for (int a = 1; a < 16; ++a) set_attribute_colour(s, a, PackColour(4 * a + 3, 63 - 4 * a, (a * 17) % 64));
+    set_text_colour(s, 11);
+    set_text_position(s, 10, 2);
+    print_text(s, "Battle 1 of 12: Escape ends, cursor keys page");
+    s.pen_x = 60, s.pen_y = 100;
+    run_draw_string(s, "c11u20f10g10");
+    s.pen_x = 580, s.pen_y = 100;
+    run_draw_string(s, "c14u20g10f10");
+    s.pen_x = 120, s.pen_y = 100;
+    run_draw_string(s, "c11u6g3f3");
+    s.pen_x = 140, s.pen_y = 100;
+    run_draw_string(s, "c14u6f3g3");
+    s.pen_x = 320, s.pen_y = 300;
+    run_draw_string(s, "c14nu15nd15nr15nl15ne10nf10ng10nh10");
+    s.pen_x = 200, s.pen_y = 300;
+    run_draw_string(s, "c12nu7nd7nl7nr7c15ne3nf3ng3nh3");
+    s.pen_x = 440, s.pen_y = 300;
+    run_draw_string(s, "c12ne5nf5ng5nh5c15nu3nd3nl3nr3");
+    draw_circle(s, 320, 400, 32, 9);
+    draw_box(s, 0, 0, 639, 479, 5);
+    w.show(s);
+    // Let the server map and expose the window; the window redraws on exposure.
+    for (int i = 0; i < 20; ++i) {
+        w.poll(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    const std::string id = Output("timeout 10 xdotool search --name '^" + title + "$' | head -1");
+    ASSERT_FALSE(id.empty()) << "no window titled " << title;
+    const std::string shot = testing::TempDir() + "korview_window_test.rgb";
+    ASSERT_EQ(std::system(("timeout 20 import -window root -depth 8 rgb:" + shot).c_str()), 0);
+    if (const char* keep = std::getenv("KOR_KEEP_SCREENSHOT")) {
+        std::system(("import -window root " + std::string(keep)).c_str());
+    }
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<unsigned char> rgb{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(rgb.size(), size_t(1280 * 1024 * 3));
+    std::remove(shot.c_str());
+
+    // Where the window's inside lies on the root.
+    const std::string geometry = Output("timeout 10 xdotool getwindowgeometry --shell " + id);
+    int wx = -1, wy = -1;
+    std::sscanf(geometry.substr(geometry.find("X=")).c_str(), "X=%d", &wx);
+    std::sscanf(geometry.substr(geometry.find("Y=")).c_str(), "Y=%d", &wy);
+    ASSERT_GE(wx, 0) << geometry;
+    ASSERT_GE(wy, 0) << geometry;
+
+    // Every surface pixel is a 2 x 2 block of its attribute's colour.
+    int wrong = 0;
+    for (int y = 0; y < kScreenH && wrong < 10; ++y) {
+        for (int x = 0; x < kScreenW && wrong < 10; ++x) {
+            const uint32_t want = AttributeRgb(s, read_pixel(s, x, y));
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const size_t at = (size_t(wy + 2 * y + dy) * 1280 + size_t(wx + 2 * x + dx)) * 3;
+                    const uint32_t got = uint32_t(rgb[at]) << 16 | uint32_t(rgb[at + 1]) << 8 | rgb[at + 2];
+                    if (got != want && wrong++ < 10) {
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") shows " << std::hex << got << ", not "
+                                      << want;
+                    }
+                }
+            }
+        }
+    }
+
+    // Keys typed on the X display reach the program through the window.
+    Output("timeout 10 xdotool windowfocus --sync " + id + " key --window " + id + " Down p Escape F11");
+    std::vector<std::string> got;
+    for (int i = 0; i < 100 && got.size() < 3; ++i) {
+        const std::string k = w.poll(true);
+        if (!k.empty()) got.push_back(k);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{Scan(80), "p", "\x1b"}));
+}
+
+}  // namespace
+}  // namespace kor::test

@@ -1,0 +1,116 @@
+// kordemo: writes a complete sample game directory of our own making: font,
+// pictures, weapon tables, the host file and the eleven player files.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/battle_file.h"
+#include "common/binary_file.h"
+#include "common/fatal_error.h"
+#include "tools/kordemo/demo.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kordemo DIR\n"
+    "       kordemo --contact-sheet OUT.ppm [DIR]\n"
+    "\n"
+    "Writes a sample game directory into DIR (created when missing): the font\n"
+    "TECH.MOF, the pictures RESOURCE.JEX, the weapon tables BEAMSPEC.DAT and\n"
+    "TORPSPEC.DAT, the host file KOR.HST and the player files KOR1.DAT to\n"
+    "KOR11.DAT. Every run writes the same bytes, replacing what was there.\n"
+    "Run the splitters on DIR, then korview from DIR, to see the battles.\n"
+    "\n"
+    "--contact-sheet OUT.ppm  also writes a preview image (binary PPM) of the\n"
+    "                         pictures and the font.\n";
+
+std::string Join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    char last = dir.back();
+    return last == '/' || last == '\\' ? dir + name : dir + "/" + name;
+}
+
+void Write(const std::string& path, const kor::demo::Bytes& bytes, const std::string& what) {
+    kor::WriteWholeFile(path, bytes);
+    std::printf("wrote %s: %s (%zu bytes)\n", path.c_str(), what.c_str(), bytes.size());
+}
+
+std::string Name(const char (&name)[20]) {
+    std::string s(name, 20);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+void WriteDemo(const std::string& dir) {
+    using namespace kor::demo;
+    kor::MakeDirectory(dir);
+    Write(Join(dir, "TECH.MOF"), MakeFont(), "font, 96 glyphs");
+    Write(Join(dir, "RESOURCE.JEX"), MakePictures(), std::to_string(PictureCount()) + " pictures");
+    Write(Join(dir, "BEAMSPEC.DAT"), MakeBeamTable(), "10 beam weapons");
+    Write(Join(dir, "TORPSPEC.DAT"), MakeTorpTable(), "10 torpedo types");
+
+    std::vector<DemoBattle> battles = MakeBattles();
+    std::vector<kor::BattleRecord> all;
+    for (const DemoBattle& b : battles) all.push_back(b.record);
+    Write(Join(dir, "KOR.HST"), BattleFileBytes(all), std::to_string(all.size()) + " battles");
+    for (int player = 1; player <= 11; ++player) {
+        std::vector<kor::BattleRecord> own;
+        for (const kor::BattleRecord& r : all)
+            if (r.left.owner == player || r.right.owner == player) own.push_back(r);
+        Write(Join(dir, "KOR" + std::to_string(player) + ".DAT"), BattleFileBytes(own),
+              std::to_string(own.size()) + " battles of player " + std::to_string(player));
+    }
+    std::printf("\nbattles (in the host file's order):\n");
+    for (size_t i = 0; i < battles.size(); ++i) {
+        const kor::BattleRecord& r = battles[i].record;
+        const std::string right = (r.right_is_planet == 1 ? "planet " : "") + Name(r.right.name);
+        std::printf("%3zu  %-20s (%2d) vs %-27s (%2d)  %s\n", i + 1, Name(r.left.name).c_str(), r.left.owner,
+                    right.c_str(), r.right.owner, battles[i].kind);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string dir, sheet;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (args[i] == "--contact-sheet") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "kordemo: --contact-sheet needs a file name\n%s", kUsage);
+                return 2;
+            }
+            sheet = args[++i];
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            std::fprintf(stderr, "kordemo: unknown option %s\n%s", args[i].c_str(), kUsage);
+            return 2;
+        } else if (dir.empty()) {
+            dir = args[i];
+        } else {
+            std::fprintf(stderr, "kordemo: one directory only\n%s", kUsage);
+            return 2;
+        }
+    }
+    if (dir.empty() && sheet.empty()) {
+        std::fprintf(stderr, "kordemo: no directory given\n%s", kUsage);
+        return 2;
+    }
+    try {
+        if (!dir.empty()) WriteDemo(dir);
+        if (!sheet.empty())
+            Write(sheet, kor::demo::MakeContactSheet(kor::demo::MakePictures(), kor::demo::MakeFont()),
+                  "contact sheet");
+    } catch (const kor::FatalError& e) {
+        std::fprintf(stderr, "kordemo: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kordemo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

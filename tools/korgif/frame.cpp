@@ -1,0 +1,58 @@
+// Frames of the screen and what changed between two of them.
+#include "tools/korgif/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korgif {
+
+void TakeFrame(const kor::ScreenSurface& s, Frame& out) {
+    for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = s.pixels[i] & 15;
+    for (int a = 0; a < 16; ++a) out.rgb[size_t(a)] = kor::AttributeRgb(s, a);
+}
+
+namespace {
+
+constexpr int W = kor::kScreenW, H = kor::kScreenH;
+
+// Whether pixel i looks different: compared by attribute when the palettes
+// are the same, by displayed colour otherwise.
+struct SameLook {
+    const Frame& a;
+    const Frame& b;
+    bool same_palette;
+    bool operator()(size_t i) const {
+        return same_palette ? a.pixels[i] == b.pixels[i] : a.rgb[a.pixels[i]] == b.rgb[b.pixels[i]];
+    }
+    bool row(int y) const {
+        const size_t start = size_t(y) * W;
+        if (same_palette) return std::memcmp(&a.pixels[start], &b.pixels[start], W) == 0;
+        for (size_t i = start; i < start + W; ++i)
+            if (!(*this)(i)) return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+Rect ChangedRect(const Frame& before, const Frame& after) {
+    const SameLook same{before, after, before.rgb == after.rgb};
+    int top = 0;
+    while (top < H && same.row(top)) ++top;
+    if (top == H) return {};
+    int bottom = H - 1;
+    while (same.row(bottom)) --bottom;
+    int left = W, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const size_t row = size_t(y) * W;
+        int x = 0;
+        while (x < left && same(row + size_t(x))) ++x;
+        left = std::min(left, x);
+        int r = W - 1;
+        while (r > right && same(row + size_t(r))) --r;
+        right = std::max(right, r);
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace korgif

@@ -1,0 +1,200 @@
+// korgif: records a battle of a battle file as the viewer's window would show
+// it, into an animated GIF, or one moment of it into a PNG.
+//
+//   korgif [options] FILE N OUT.gif
+//   korgif --still TICK|end [options] FILE N OUT.png
+//
+// Exit status: 0 on success, 1 when the show stops with the viewer's error,
+// 2 for usage errors.
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "common/battle_file.h"
+#include "common/binary_file.h"
+#include "common/fatal_error.h"
+#include "tools/korgif/frame.h"
+#include "tools/korgif/frame_sampler.h"
+#include "tools/korgif/gif_stream.h"
+#include "tools/korgif/png_still.h"
+#include "tools/korgif/progress.h"
+#include "viewer/headless_show.h"
+
+namespace {
+
+constexpr int kViewerError = 1;
+constexpr int kUsageError = 2;
+const char* const kVersion = "korgif 1.0.0";
+constexpr int kTickLimit = 2000;
+constexpr int kHoldCs = 300;       // the last frame stays 3 seconds
+constexpr double kMaxFps = 50;     // GIF delays below 2 centiseconds are shown slowed down
+constexpr int kMaxScale = 4;
+
+struct UsageError {
+    std::string message;
+};
+
+struct Options {
+    std::string file, out;
+    std::string battle_text;
+    std::optional<std::string> still;
+    int scale = 1;
+    double fps = 25;
+    double speed = 1;
+    bool quiet = false;
+};
+
+// 0 to 2000, or -1 for "end".
+int StillTick(const std::string& text) {
+    if (text == "end") return -1;
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(text) > kTickLimit)
+        throw UsageError{"--still takes a tick from 0 to " + std::to_string(kTickLimit) + " or \"end\", not \"" +
+                         text + "\""};
+    return std::stoi(text);
+}
+
+int32_t BattleNumber(const std::string& text, int16_t count) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError{"N must be a battle number, not \"" + text + "\""};
+    const int32_t n = std::stoi(text);
+    if (n < 1 || n > count)
+        throw UsageError{"battle " + text + " is out of range: " +
+                         (count < 1 ? std::string("the file holds no battles")
+                                    : "the file holds battles 1 to " + std::to_string(count))};
+    return n;
+}
+
+void Write(const std::string& path, const std::vector<unsigned char>& bytes) {
+    try {
+        kor::WriteWholeFile(path, bytes);
+    } catch (const kor::FatalError& e) {
+        throw std::runtime_error("cannot write " + path + ": " + e.what());
+    }
+}
+
+// The screen after tick `tick` (0: after the set-up; -1: after the outcome).
+int WriteStill(const Options& o, const kor::BattleRecord& record, int16_t count, int32_t n, int tick) {
+    auto v = kor::StartHeadlessViewer(record, count);
+    if (tick == 0) {
+        kor::SetUpShowScreen(*v);
+    } else {
+        kor::HeadlessKeys keys(*v);
+        if (tick > 0) keys.stop_after_tick = int16_t(tick);
+        kor::PlayHeadless(*v, keys);
+        if (tick > 0 && keys.reached_closing_wait()) {
+            std::cerr << "korgif: battle " << n << " ends at tick " << v->combat.tick << ", before tick " << tick
+                      << "\n";
+            return kUsageError;
+        }
+    }
+    auto frame = std::make_unique<korgif::Frame>();
+    korgif::TakeFrame(v->screen, *frame);
+    Write(o.out, korgif::EncodePng(*frame, o.scale));
+    return 0;
+}
+
+int WriteGif(const Options& o, const kor::BattleRecord& record, int16_t count, int32_t n) {
+    korgif::GifStream gif(o.scale);
+    auto frame = std::make_unique<korgif::Frame>();
+
+    // The first frame is the arena as its set-up leaves it; its time is where
+    // the show's frames start.
+    int64_t start_ns = 0;
+    {
+        auto setup = kor::StartHeadlessViewer(record, count);
+        kor::SetUpShowScreen(*setup);
+        start_ns = setup->screen.clock.now_ns;
+        korgif::TakeFrame(setup->screen, *frame);
+        gif.add(*frame, 0);
+    }
+
+    auto v = kor::StartHeadlessViewer(record, count);
+    kor::HeadlessKeys keys(*v);
+    korgif::Progress progress(!o.quiet && isatty(STDERR_FILENO), "korgif: battle " + std::to_string(n));
+    keys.on_tick = [&](int16_t tick) { progress.tick(tick, kTickLimit); };
+    korgif::FrameSampler sampler(start_ns, o.speed, o.fps, [&](const korgif::Frame& f, int64_t step) {
+        gif.add(f, korgif::FrameSampler::StepCs(step, o.fps));
+    });
+    kor::PlayHeadless(*v, keys, &sampler);
+    progress.done();
+    if (!keys.reached_closing_wait()) throw std::logic_error("the show ended without its closing wait");
+
+    // The capture ends at the closing wait: the screen after the outcome.
+    sampler.finish(keys.closing_wait_ns());
+    korgif::TakeFrame(v->screen, *frame);
+    const int64_t end_cs = korgif::FrameSampler::DisplayCs(keys.closing_wait_ns(), start_ns, o.speed);
+    Write(o.out, gif.finish(*frame, end_cs, kHoldCs));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Records a battle of a battle file, played as korview plays it, as an animated GIF of what "
+                 "its window shows, or with --still one moment of it as a PNG. The weapon tables, picture "
+                 "file and font are read from the current directory, as korview reads them.",
+                 "korgif"};
+    Options o;
+    std::string still_text;
+    app.add_option("FILE", o.file, "the battle file (read only; never changed)")->required()->type_name("PATH");
+    app.add_option("N", o.battle_text, "the number of the battle in FILE")->required()->type_name("N");
+    app.add_option("OUT", o.out, "the GIF (or with --still the PNG) to write")->required()->type_name("PATH");
+    app.add_option("--still", o.still, "write a PNG of the screen after tick TICK (0: the arena after its "
+                                       "set-up; end: after the outcome)")
+        ->type_name("TICK");
+    app.add_option("--scale", o.scale, "pixels per screen pixel, 1 to 4 (default 1)")->type_name("N");
+    app.add_option("--fps", o.fps, "at most this many frames a second, up to 50 (default 25)")->type_name("F");
+    app.add_option("--speed", o.speed, "play this many times as fast as the show's own pace (default 1)")
+        ->type_name("X");
+    app.add_flag("--quiet", o.quiet, "no progress bar");
+    app.set_version_flag("--version", kVersion);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "korgif: " << e.what() << "\nRun with --help for more information.\n";
+        return kUsageError;
+    }
+
+    kor::BattleRecord record{};
+    int16_t count = 0;
+    int32_t n = 0;
+    int still_tick = 0;
+    try {
+        if (o.scale < 1 || o.scale > kMaxScale)
+            throw UsageError{"--scale must be from 1 to " + std::to_string(kMaxScale)};
+        if (!(o.fps > 0 && o.fps <= kMaxFps)) throw UsageError{"--fps must be above 0 and at most 50"};
+        if (!(o.speed > 0 && o.speed <= 1000)) throw UsageError{"--speed must be above 0 and at most 1000"};
+        if (o.still) still_tick = StillTick(*o.still);
+        kor::BattleFile f;
+        try {
+            f = kor::OpenReadOnlyFile(o.file);
+            count = kor::ReadCount(f);
+            n = BattleNumber(o.battle_text, count);
+            record = kor::ReadRecord(f, n);
+        } catch (const kor::FatalError& e) {
+            throw UsageError{"cannot read " + o.file + ": " + e.what()};
+        }
+    } catch (const UsageError& e) {
+        std::cerr << "korgif: " << e.message << "\n";
+        return kUsageError;
+    }
+
+    try {
+        return o.still ? WriteStill(o, record, count, n, still_tick) : WriteGif(o, record, count, n);
+    } catch (const kor::FatalError& e) {
+        std::cerr << "korgif: battle " << n << ": " << e.what() << "\n";
+        return kViewerError;
+    } catch (const std::exception& e) {
+        std::cerr << "korgif: " << e.what() << "\n";
+        return kViewerError;
+    }
+}

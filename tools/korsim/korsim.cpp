@@ -1,0 +1,119 @@
+// korsim: plays battles of a battle file headlessly, exactly as a freshly
+// started korview plays each one when it is chosen in the browser, and reports
+// how each ended.
+//
+//   korsim [--json] FILE [FIRST [LAST]]
+//
+// Exit status: 0 when every battle ran, 1 when the viewer stopped with an error
+// in any battle, 2 for usage errors or a FILE that cannot be read.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "common/battle_file.h"
+#include "common/fatal_error.h"
+#include "tools/korsim/battle_report.h"
+#include "viewer/headless_show.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+const char* const kVersion = "korsim 1.0.0";
+
+struct UsageError {
+    std::string message;
+};
+
+// A battle number of the file: decimal digits only, 1 to count.
+int32_t BattleNumber(const std::string& name, const std::string& text, int16_t count) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError{name + " must be a battle number, not \"" + text + "\""};
+    const int32_t n = std::stoi(text);
+    if (n < 1 || n > count)
+        throw UsageError{name + " " + text + " is out of range: the file holds battles 1 to " +
+                         std::to_string(count)};
+    return n;
+}
+
+}  // namespace
+
+static int Main(int argc, char** argv) {
+    CLI::App app{"Plays battles of a battle file as korview plays them, without a window, and reports "
+                 "how each one ended. The weapon tables, picture file and font are read from the "
+                 "current directory, as korview reads them.",
+                 "korsim"};
+    bool json = false;
+    std::string file;
+    std::optional<std::string> first_text, last_text;
+    app.add_flag("--json", json, "one JSON object per battle and line instead of a table");
+    app.add_option("FILE", file, "the battle file (read only; never changed)")->required()->type_name("PATH");
+    app.add_option("FIRST", first_text, "first battle to play (default 1)")->type_name("N");
+    app.add_option("LAST", last_text, "last battle to play (default: the file's count)")->type_name("N");
+    app.set_version_flag("--version", kVersion);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "korsim: " << e.what() << "\nRun with --help for more information.\n";
+        return kUsageError;
+    }
+
+    kor::BattleFile f;
+    int16_t count = 0;
+    int32_t first = 1, last = 0;
+    try {
+        f = kor::OpenReadOnlyFile(file);
+        count = std::max<int16_t>(kor::ReadCount(f), 0);
+        last = count;
+        if (first_text) first = BattleNumber("FIRST", *first_text, count);
+        if (last_text) last = BattleNumber("LAST", *last_text, count);
+        if (first_text && last < first)
+            throw UsageError{"LAST " + *last_text + " is below FIRST " + *first_text};
+    } catch (const kor::FatalError& e) {
+        std::cerr << "korsim: cannot read " << file << ": " << e.what() << "\n";
+        return kUsageError;
+    } catch (const UsageError& e) {
+        std::cerr << "korsim: " << e.message << "\n";
+        return kUsageError;
+    }
+
+    int status = 0;
+    if (!json) std::cout << korsim::TableHeader() << "\n";
+    for (int32_t n = first; n <= last; ++n) {
+        kor::BattleRecord record{};
+        try {
+            record = kor::ReadRecord(f, n);
+        } catch (const kor::FatalError& e) {
+            std::cerr << "korsim: cannot read " << file << ": " << e.what() << "\n";
+            return kUsageError;
+        }
+        try {
+            auto v = kor::StartHeadlessViewer(record, count);
+            kor::HeadlessKeys keys(*v);
+            kor::PlayHeadless(*v, keys);
+            std::cout << (json ? korsim::JsonLine(n, *v) : korsim::TableRow(n, *v)) << "\n";
+        } catch (const kor::FatalError& e) {
+            status = 1;
+            std::cout << (json ? korsim::JsonErrorLine(n, e.message) : korsim::TableErrorRow(n, record, e.message))
+                      << "\n";
+            std::cout.flush();
+            std::cerr << "korsim: battle " << n << ": " << e.what() << "\n";
+        }
+    }
+    return status;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "korsim: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,81 @@
+#include "viewer/combat/combat_random.h"
+
+namespace kor {
+
+// Thousandths; entry 0 is reached only by a seed of -1 (its first draw gives lo).
+const int32_t kCombatTable[120] = {
+    0,   411, 357, 534, 387, 227, 197, 406, 449, 728,  //   0..  9
+    39,  467, 133, 708, 893, 7,   693, 760, 826, 43,   //  10.. 19
+    154, 495, 632, 776, 866, 523, 468, 660, 327, 40,   //  20.. 29
+    367, 625, 607, 879, 280, 616, 580, 252, 604, 288,  //  30.. 39
+    665, 152, 12,  984, 782, 809, 57,  361, 459, 882,  //  40.. 49
+    138, 985, 764, 817, 752, 239, 958, 789, 682, 43,   //  50.. 59
+    712, 539, 243, 427, 867, 751, 166, 122, 572, 779,  //  60.. 69
+    955, 562, 870, 513, 622, 638, 357, 128, 43,  730,  //  70.. 79
+    223, 575, 280, 471, 262, 426, 765, 989, 945, 878,  //  80.. 89
+    840, 550, 9,   139, 566, 323, 608, 760, 208, 306,  //  90.. 99
+    604, 100, 121, 303, 699, 448, 918, 609, 103, 803,  // 100..109
+    706, 132, 612, 439, 696, 33,  395, 312, 167, 741,  // 110..119
+};
+
+namespace {
+
+constexpr int64_t kEntries = 119;
+
+// The entry the next draw uses after `index`. The step is taken in 64 bits so
+// that a seed of INT32_MAX moves on to entry 1 instead of overflowing. Above
+// 119 the sequence starts again at entry 1, so every seed from 119 up begins
+// there; -1 steps onto entry 0. A seed below -1 would step below entry 0,
+// outside the table: such an index is taken modulo 119 into 1..119 (entry
+// ((i - 1) mod 119) + 1, the modulo never negative), so that the sequence
+// still runs through the table in order, as if the seed had been raised by a
+// multiple of 119.
+int32_t NextIndex(int32_t index) {
+    int64_t i = int64_t{index} + 1;
+    if (i > kEntries) return 1;
+    if (i < 0) {
+        int64_t m = (i - 1) % kEntries;
+        if (m < 0) m += kEntries;
+        return static_cast<int32_t>(m + 1);
+    }
+    return static_cast<int32_t>(i);
+}
+
+// floor(a / b) for b > 0, rounding toward minus infinity.
+int32_t FloorDiv(int32_t a, int32_t b) {
+    int32_t q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return q;
+}
+
+int16_t Saturate16(int64_t x) {
+    if (x > INT16_MAX) return INT16_MAX;
+    if (x < INT16_MIN) return INT16_MIN;
+    return static_cast<int16_t>(x);
+}
+
+}  // namespace
+
+int16_t CombatRandom(CombatState& state, int16_t lo, int16_t hi) {
+    ++state.draws;
+    if (state.trace) state.trace->emplace_back(lo, hi);
+    state.random_index = NextIndex(state.random_index);
+    const int32_t t = kCombatTable[state.random_index];
+    // (hi - lo) of two widened 16-bit values times at most 989 fits in 32 bits.
+    const int32_t p = (int32_t{hi} - int32_t{lo}) * t;
+    // Adding 500 before the floored division rounds an exact half up.
+    return Saturate16(int64_t{lo} + FloorDiv(p + 500, 1000));
+}
+
+int16_t FreeRandom(FreeGenerator& gen, int16_t lo, int16_t hi) {
+    // n is formed in 32 bits: |hi - lo| of two 16-bit values reaches 65535.
+    const int64_t diff = int64_t{hi} - int64_t{lo};
+    const uint64_t n = static_cast<uint64_t>(diff < 0 ? -diff : diff);
+    // floor(n * u) with u = x / 2^64 for the generator's 64-bit output x: done
+    // in integers, so it is exact and never reaches n.
+    const uint64_t x = gen();
+    const uint64_t k = static_cast<uint64_t>((static_cast<unsigned __int128>(x) * n) >> 64);
+    return Saturate16(int64_t{lo} + static_cast<int64_t>(k));
+}
+
+}  // namespace kor

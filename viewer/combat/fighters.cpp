@@ -1,0 +1,232 @@
+// Fighters: the launch of one fighter into a free lane, the per-tick step of
+// every fighter of both sides (erase, turn, land, move, draw, strafe, dogfight)
+// and the small spark burst that marks a destroyed fighter.
+#include <cstdlib>
+#include <limits>
+
+#include "viewer/combat/combat_show.h"
+
+namespace kor {
+
+namespace {
+
+// A lane's line: lane 1 at y 28, lane 20 at y 180.
+int LaneY(int lane) { return 8 * lane + 20; }
+
+// Sprites drawn from the pen point: "u6g3f3" points left, "u6f3g3" right.
+constexpr const char* kLeftOutbound = "c11u6f3g3";
+constexpr const char* kLeftReturning = "c11u6g3f3";
+constexpr const char* kRightOutbound = "c14u6g3f3";
+constexpr const char* kRightReturning = "c14u6f3g3";
+constexpr const char* kErasePointingLeft = "c0u6g3f3";
+constexpr const char* kErasePointingRight = "c0u6f3g3";
+
+const char* SpriteOf(Side side, int16_t state) {
+    if (side == LEFT) return state == 1 ? kLeftOutbound : kLeftReturning;
+    return state == 1 ? kRightOutbound : kRightReturning;
+}
+const char* EraseOf(Side side, int16_t state) {
+    // Left outbound and right returning point right; the others point left.
+    const bool pointing_right = (side == LEFT) == (state == 1);
+    return pointing_right ? kErasePointingRight : kErasePointingLeft;
+}
+
+void PenAt(ScreenSurface& s, int x, int y) { plot_point(s, x, y, 0); }
+
+// Ammunition only ever comes back after it was taken, so it cannot pass the
+// 16-bit range; the guard keeps a damaged record from wrapping all the same.
+void AddOne(int16_t& ammo) {
+    if (ammo < std::numeric_limits<int16_t>::max()) ++ammo;
+}
+
+// The fighters of one lane, in the order the passes take them: right
+// outbound, left outbound, right returning, left returning.
+template <typename F>
+void ForEachFighterInDrawOrder(CombatState& st, int lane, F&& f) {
+    for (int16_t state : {int16_t{1}, int16_t{2}}) {
+        for (Side side : {RIGHT, LEFT}) {
+            if (st.lane_state[side][lane] == state) f(side, state);
+        }
+    }
+}
+
+// The three landing lines from the fighter's point to its own marker's centre.
+void DrawLandingLines(ScreenSurface& s, int x, int y, int marker_x, int colour) {
+    for (int k = 0; k <= 2; ++k) draw_line(s, x + k, y, marker_x + k, 90, colour);
+}
+
+void ShowLaunchSprite(ScreenSurface& s, const char* sprite) {
+    run_draw_string(s, sprite);
+    run_draw_string(s, kErasePointingLeft);
+}
+
+}  // namespace
+
+void LaunchFighter(Viewer& v, Side side) {
+    CombatState& st = v.combat;
+    Combatant& c = SideOf(v.battle, side);
+
+    // Lane 9 lies next to the ships' centre line and is never used.
+    int lane = 0;
+    for (int k = 1; k <= 20; ++k) {
+        if (k != 9 && st.lane_state[side][k] == 0) {
+            lane = k;
+            break;
+        }
+    }
+    if (lane == 0) return;
+
+    const int16_t home = side == LEFT ? st.left_x : st.right_x;
+    if (c.ammo > std::numeric_limits<int16_t>::min()) --c.ammo;
+    st.lane_state[side][lane] = 1;
+    st.lane_x[side][lane] = home;
+
+    // The launch animation: out of the bay along y 90, over to the lane, and
+    // along the lane back to the marker's x. The sprite flashes at every
+    // position and is gone; the fighter is first drawn by the next step.
+    ScreenSurface& s = v.screen;
+    const char* sprite = side == LEFT ? kLeftReturning : kRightOutbound;  // both point left
+    const int away = side == LEFT ? -1 : 1;
+    const int ly = LaneY(lane);
+    const int turn_x = home + 10 * away;
+    for (int k = 0; k <= 10; ++k) {
+        PenAt(s, home + k * away, 90);
+        ShowLaunchSprite(s, sprite);
+    }
+    const int dy = ly < 90 ? -1 : 1;
+    for (int y = 90; y != ly; y += dy) {
+        plot_point_text_colour(s, turn_x, y);
+        ShowLaunchSprite(s, sprite);
+    }
+    for (int k = 0; k <= 10; ++k) {
+        PenAt(s, turn_x - k * away, ly);
+        ShowLaunchSprite(s, sprite);
+    }
+}
+
+void StepFighters(Viewer& v) {
+    CombatState& st = v.combat;
+    BattleRecord& b = v.battle;
+    ScreenSurface& s = v.screen;
+
+    // Pass 1: erase every fighter at its old point.
+    for (int lane = 1; lane <= 20; ++lane) {
+        ForEachFighterInDrawOrder(st, lane, [&](Side side, int16_t state) {
+            PenAt(s, st.lane_x[side][lane], LaneY(lane));
+            run_draw_string(s, EraseOf(side, state));
+        });
+    }
+
+    // Pass 2: turn-round and landing are tested on the position before the
+    // move; a fighter that turned already moves in its new direction.
+    for (int lane = 1; lane <= 20; ++lane) {
+        const int y = LaneY(lane);
+        int16_t& left_state = st.lane_state[LEFT][lane];
+        int16_t& right_state = st.lane_state[RIGHT][lane];
+        int16_t& left_x = st.lane_x[LEFT][lane];
+        int16_t& right_x = st.lane_x[RIGHT][lane];
+
+        if (left_state == 1 && left_x > st.right_x + 10) left_state = 2;
+        if (right_state == 1 && right_x < st.left_x - 10) right_state = 2;
+        if (left_state == 2 && left_x < st.left_x) {
+            left_state = 0;
+            AddOne(b.left.ammo);
+            DrawLandingLines(s, left_x, y, st.left_x, 11);
+            busy_wait(s, 3000);
+            DrawLandingLines(s, left_x, y, st.left_x, 0);
+        }
+        if (right_state == 2 && right_x > st.right_x) {
+            right_state = 0;
+            AddOne(b.right.ammo);
+            DrawLandingLines(s, right_x, y, st.right_x, 11);
+            busy_wait(s, 3000);
+            DrawLandingLines(s, right_x, y, st.right_x, 0);
+        }
+
+        if (left_state == 1) left_x = static_cast<int16_t>(left_x + 4);
+        if (left_state == 2) left_x = static_cast<int16_t>(left_x - 4);
+        if (right_state == 1) right_x = static_cast<int16_t>(right_x - 4);
+        if (right_state == 2) right_x = static_cast<int16_t>(right_x + 4);
+
+        ForEachFighterInDrawOrder(st, lane, [&](Side side, int16_t state) {
+            PenAt(s, st.lane_x[side][lane], y);
+            run_draw_string(s, SpriteOf(side, state));
+        });
+    }
+
+    // Pass 3: outbound fighters within 20 pixels of the enemy marker strafe it.
+    for (int lane = 1; lane <= 20; ++lane) {
+        const int y = LaneY(lane);
+        if (st.lane_state[LEFT][lane] == 1 && std::abs(st.lane_x[LEFT][lane] - st.right_x) < 20) {
+            const int x = st.lane_x[LEFT][lane];
+            draw_line(s, x, y, st.right_x, 90, 12);
+            busy_wait(s, 800);
+            ApplyHit(v, RIGHT, 2, 2);
+            draw_line(s, x, y, st.right_x, 90, 0);
+        }
+        if (st.lane_state[RIGHT][lane] == 1 && std::abs(st.lane_x[RIGHT][lane] - st.left_x) < 20) {
+            const int x = st.lane_x[RIGHT][lane];
+            draw_line(s, x, y, st.left_x, 90, 12);
+            ApplyHit(v, LEFT, 2, 2);
+            busy_wait(s, 800);
+            draw_line(s, x, y, st.left_x, 90, 0);
+        }
+    }
+
+    // Pass 4: fighters at exactly the same x fight, one draw per fight in scan
+    // order; a winning left fighter goes on scanning and may fight again.
+    for (int i = 1; i <= 20; ++i) {
+        if (st.lane_state[LEFT][i] <= 0) continue;
+        for (int j = 1; j <= 20 && st.lane_state[LEFT][i] > 0; ++j) {
+            if (st.lane_state[RIGHT][j] <= 0 || st.lane_x[RIGHT][j] != st.lane_x[LEFT][i]) continue;
+            const int16_t r = CombatRandom(st, 1, 200);
+            const int lx = st.lane_x[LEFT][i], rx = st.lane_x[RIGHT][j];
+            const int ly = LaneY(i), ry = LaneY(j);
+            draw_line(s, lx, ly, rx, ry, 12);
+            if (r < 100) {
+                SparkBurst(v, lx, ly);
+                st.lane_state[LEFT][i] = 0;
+            } else {
+                SparkBurst(v, rx, ry);
+                st.lane_state[RIGHT][j] = 0;
+            }
+            draw_line(s, lx, ly, rx, ry, 0);
+        }
+    }
+}
+
+void SparkBurst(Viewer& v, int x, int y) {
+    ScreenSurface& s = v.screen;
+    struct Spark {
+        int x, y, vx, vy;
+    };
+    Spark sparks[21];  // 1..20
+    constexpr int kDead = 1000;
+
+    draw_circle(s, x, y - 4, 4, 15);
+    for (int i = 1; i <= 20; ++i) {
+        Spark& p = sparks[i];
+        p.x = x;
+        p.y = y;
+        p.vx = FreeRandom(v.free_random, 2, 11);
+        p.vy = FreeRandom(v.free_random, 2, 11);
+        if (FreeRandom(v.free_random, 1, 100) < 50) p.vx = -p.vx;
+        if (FreeRandom(v.free_random, 1, 100) < 50) p.vy = -p.vy;
+    }
+    fill_box(s, x - 4, y, x + 4, y - 8, 0);  // also erases a sprite at the point
+
+    for (int step = 1; step <= 200; ++step) {
+        for (int i = 1; i <= 20; ++i) {
+            Spark& p = sparks[i];
+            if (p.x == kDead) continue;
+            plot_point(s, p.x, p.y, 0);
+            p.x += p.vx;
+            p.y += p.vy;
+            // A spark that leaves the arena never comes back.
+            if (p.y < 2 || p.y > 198 || p.x < 2 || p.x > 638) p.x = kDead;
+            if (p.x != kDead && step < 200) plot_point(s, p.x, p.y, 15);
+        }
+    }
+}
+
+}  // namespace kor

@@ -1,0 +1,106 @@
+// Battles played without a window, from the state a new run of the viewer has
+// when the user picks a battle in its browser.
+#include "viewer/headless_show.h"
+
+#include <string_view>
+
+#include "viewer/browser/browser.h"
+#include "viewer/startup.h"
+
+namespace kor {
+
+namespace {
+
+// Any key ends the closing wait; a blank is one the show gives no meaning.
+const std::string kClosingKey{" "};
+
+}  // namespace
+
+std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t count,
+                                            const std::string& resource_prefix) {
+    // A new Viewer has every module-level table zero: weapon-table buffers,
+    // torpedo toggles, fighter positions, palette table, label style.
+    auto v = std::make_unique<Viewer>();
+    v->resource_prefix = resource_prefix;
+    v->free_random.seed(uint64_t(uint32_t(battle.seed)));
+
+    // Start-up: the screen with its start-up colours and the font. The merge
+    // of the pair files plays no part: the battle comes from the caller.
+    ScreenSurface& s = v->screen;
+    open_screen(s);
+    ApplyStartColours(s, v->palette);
+    load_font(v->font, v->ResourcePath("TECH.MOF"));
+
+    // The browser's entry, up to its key loop: start-up colours again with the
+    // green of attribute 10, the title screen and legend (which leave the label
+    // style at text colour 12, frame kind 2, box kind 0).
+    ApplyBrowserColours(*v);
+    DrawBrowserScreen(*v, count);
+    // The header of the chosen battle: it loads the record and prints in text
+    // colour 10. Its cells are cleared by the show's set-up, so only the record
+    // and the text colour remain of it.
+    v->battle = battle;
+    set_text_colour(s, 10);
+    return v;
+}
+
+void SetUpShowScreen(Viewer& v) {
+    SetUpArena(v);
+    StartCombatState(v);
+    DrawStatusPanel(v);
+}
+
+std::string HeadlessKeys::poll(bool waiting) {
+    if (waiting) {
+        closing_wait_reached_ = true;
+        closing_wait_ns_ = v_.screen.clock.now_ns;
+        return kClosingKey;
+    }
+    const int16_t tick = v_.combat.tick;
+    if (on_tick) on_tick(tick);
+    if (stop_after_tick > 0 && tick >= stop_after_tick) return kKeyEscape;
+    return {};
+}
+
+ShowEnd PlayHeadless(Viewer& v, HeadlessKeys& keys, Presenter* presenter) {
+    v.screen.keys = &keys;
+    v.screen.presenter = presenter;
+    // Frames count from the show's start, whatever the browser's drawing cost.
+    v.screen.clock.next_frame_ns = v.screen.clock.now_ns;
+    struct Detach {
+        ScreenSurface& s;
+        ~Detach() {
+            s.keys = nullptr;
+            s.presenter = nullptr;
+        }
+    } detach{v.screen};
+    return RunCombatShow(v);
+}
+
+std::string OutcomeText(const Viewer& v) {
+    const BattleRecord& b = v.battle;
+    const bool planet = b.right_is_planet == 1;
+    auto fate = [&](Side side) -> std::string_view {
+        const Combatant& c = SideOf(b, side);
+        if (c.damage >= v.combat.damage_limit[side]) return "destroyed";
+        // A planet is never taken by its crew count.
+        if (c.crew < 1 && !(side == RIGHT && planet)) return "captured";
+        return {};
+    };
+    const std::string_view left = fate(LEFT), right = fate(RIGHT);
+    if (left.empty() && right.empty()) return v.combat.tick >= 2000 ? "tick limit" : "stopped";
+    if (left == right) return "both " + std::string(left);
+    if (right.empty()) return "left " + std::string(left);
+    if (left.empty()) return "right " + std::string(right);
+    return "left " + std::string(left) + ", right " + std::string(right);
+}
+
+std::string PlainName(const Combatant& c) {
+    std::string_view name(c.name, sizeof c.name);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+    std::string out;
+    for (char ch : name) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
+    return out;
+}
+
+}  // namespace kor

@@ -1,0 +1,70 @@
+#pragma once
+// Plays battles without a window, exactly as a freshly started viewer plays a
+// battle chosen in its browser: the same start-up, the same browser entry, the
+// same show, on the headless surface. The tools that report on battles
+// (korsim) and record them (korgif) run every battle through here, so what
+// they report is what the viewer shows.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/battle_record.h"
+#include "viewer/combat/combat_show.h"
+#include "viewer/screen/keys.h"
+#include "viewer/viewer.h"
+
+namespace kor {
+
+// A viewer in the state in which a new run of korview starts a show: the
+// module-level tables zero, the screen opened with the start-up colours, the
+// font loaded from `resource_prefix` (empty: the current directory), the
+// browser entered over a show file of `count` battles, and `battle` as the
+// current battle. The free generator is seeded from the battle's seed, so the
+// effects it drives (sparks, flash colours) are the same in every run.
+std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t count,
+                                            const std::string& resource_prefix = {});
+
+// The show's set-up alone (arena, starting state, status panel): the screen as
+// it stands before the first tick.
+void SetUpShowScreen(Viewer& v);
+
+// The keys of a show nobody watches: no key during the show, and a key at the
+// closing wait. It can also stop the show after a given tick (the show then
+// returns at once, leaving the screen as it stands after that tick), and tells
+// a watcher of each tick played.
+class HeadlessKeys : public KeySource {
+public:
+    explicit HeadlessKeys(const Viewer& v) : v_(v) {}
+
+    // Stops the show after this tick (the escape key at the tick's key poll);
+    // below 1: never.
+    int16_t stop_after_tick = 0;
+    // Called at each tick's key poll with the tick just played.
+    std::function<void(int16_t tick)> on_tick;
+
+    // Whether the show came to its closing wait, and the virtual time then.
+    bool reached_closing_wait() const { return closing_wait_reached_; }
+    int64_t closing_wait_ns() const { return closing_wait_ns_; }
+
+    std::string poll(bool waiting) override;
+
+private:
+    const Viewer& v_;
+    bool closing_wait_reached_ = false;
+    int64_t closing_wait_ns_ = 0;
+};
+
+// Plays the current battle with these keys and presenter (none: no frames).
+// FatalError from the show passes through.
+ShowEnd PlayHeadless(Viewer& v, HeadlessKeys& keys, Presenter* presenter = nullptr);
+
+// The end of a show in words: which sides were destroyed (damage at the
+// side's limit) or captured (a ship's crew lost), or "tick limit".
+std::string OutcomeText(const Viewer& v);
+
+// A combatant's name as plain text: trailing blanks and zero bytes dropped,
+// characters outside printable ASCII shown as "?".
+std::string PlainName(const Combatant& c);
+
+}  // namespace kor

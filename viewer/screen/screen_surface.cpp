@@ -1,0 +1,80 @@
+#include "viewer/screen/screen_surface.h"
+
+#include <string>
+
+#include "common/fatal_error.h"
+#include "viewer/screen/raster.h"
+
+namespace kor {
+
+namespace {
+
+// Colours of attributes 1 to 15 before start-up sets its own: the PC's
+// sixteen standard text colours, 6-bit. Never seen in a regular run.
+constexpr std::array<int32_t, 16> kOpeningColours{
+    PackColour(0, 0, 0),    PackColour(0, 0, 42),   PackColour(0, 42, 0),   PackColour(0, 42, 42),
+    PackColour(42, 0, 0),   PackColour(42, 0, 42),  PackColour(42, 21, 0),  PackColour(42, 42, 42),
+    PackColour(21, 21, 21), PackColour(21, 21, 63), PackColour(21, 63, 21), PackColour(21, 63, 63),
+    PackColour(63, 21, 21), PackColour(63, 21, 63), PackColour(63, 63, 21), PackColour(63, 63, 63),
+};
+
+constexpr int kCentreX = kScreenW / 2, kCentreY = kScreenH / 2;
+
+void ClearAll(ScreenSurface& s) {
+    s.pixels.fill(0);
+    s.text_row = 1;
+    s.text_col = 1;
+    s.pen_x = kCentreX;
+    s.pen_y = kCentreY;
+}
+
+}  // namespace
+
+void open_screen(ScreenSurface& s) {
+    ClearAll(s);
+    for (size_t a = 0; a < s.colours.size(); ++a) s.colours[a] = uint32_t(kOpeningColours[a]);
+    s.text_colour = 15;
+    s.clock.now_ns = 0;
+    s.clock.next_frame_ns = 0;
+    advance_clock(s, int64_t{kScreenW} * kScreenH * PaceCosts::fill_pixel);
+}
+
+void clear_screen(ScreenSurface& s) {
+    ClearAll(s);
+    advance_clock(s, int64_t{kScreenW} * kScreenH * PaceCosts::fill_pixel);
+}
+
+void set_attribute_colour(ScreenSurface& s, int attribute, int32_t value) {
+    if (attribute < 0 || attribute > 15) {
+        throw FatalError("Illegal function call", "attribute " + std::to_string(attribute) + " is not 0 to 15");
+    }
+    // Each of the three bytes must be a 6-bit component, and nothing may lie
+    // above them.
+    if ((uint32_t(value) & ~uint32_t{0x3F3F3F}) != 0) {
+        throw FatalError("Illegal function call",
+                         "colour " + std::to_string(value) + " has a component outside 0 to 63");
+    }
+    s.colours[size_t(attribute)] = uint32_t(value);
+    advance_clock(s, PaceCosts::palette_write);
+}
+
+void set_text_colour(ScreenSurface& s, int c) {
+    if (c < 0 || c > 15) throw FatalError("Illegal function call", "text colour " + std::to_string(c) + " is not 0 to 15");
+    s.text_colour = c;
+}
+
+void set_text_position(ScreenSurface& s, int row, int column) {
+    if (row < 1 || row > 30 || column < 1 || column > 80) {
+        throw FatalError("Illegal function call", "text position (" + std::to_string(row) + ", " +
+                                                      std::to_string(column) + ") is outside 30 rows of 80 columns");
+    }
+    s.text_row = row;
+    s.text_col = column;
+}
+
+int read_pixel(const ScreenSurface& s, int x, int y) {
+    if (!Inside(x, y)) return -1;
+    return s.pixels[size_t(y) * kScreenW + size_t(x)];
+}
+
+}  // namespace kor

@@ -1,0 +1,85 @@
+// The viewer's start-up: the module-level tables, the data directory, the
+// screen with its start-up colours, the font, and the merge of the pair files
+// into the show file.
+#include "viewer/startup.h"
+
+#include "common/battle_file.h"
+#include "common/data_dir.h"
+#include "common/fatal_error.h"
+
+namespace kor {
+
+// Red, blue, green of attributes 1 to 15; entry 0 is never used (attribute 0
+// keeps the screen's own black). Attributes 1 to 5 are the right picture's
+// colours and start black.
+const ColourTriple kStartColours[16] = {
+    {0, 0, 0},                                                   // unused
+    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},   {0, 0, 0},   {0, 0, 0},
+    {37, 3, 18},  {42, 42, 42}, {20, 22, 19}, {0, 62, 0},  {12, 12, 55},
+    {17, 17, 17}, {58, 0, 0},   {11, 11, 11}, {60, 0, 59}, {57, 57, 57},
+};
+
+void ApplyStartColours(ScreenSurface& s, PaletteTable& palette) {
+    for (int i = 1; i <= 15; ++i) {
+        // The whole row is taken into the table before the attribute is set.
+        palette[i] = kStartColours[i];
+        const ColourTriple& t = palette[i];
+        set_attribute_colour(s, i, PackColour(t.red, t.green, t.blue));
+    }
+}
+
+void MergePairFiles(Viewer& v) {
+    const std::string show_path = v.data_dir + "kor.svr";
+    // The show file is opened at its first record only, so a merge without any
+    // battle leaves a show file of an earlier run (or its absence) as it was.
+    BattleFile show;
+    int32_t total = 0;  // 16-bit in the file; guarded below
+    for (int a = 1; a <= 10; ++a) {
+        for (int b = a + 1; b <= 11; ++b) {
+            const std::string pair_path = v.data_dir + PairFileName(a, b);
+            if (!FileExists(pair_path)) continue;
+            BattleFile pair = OpenBattleFile(pair_path);
+            const int16_t c = ReadCount(pair);
+            for (int32_t i = 1; i <= c; ++i) {
+                v.battle = ReadRecord(pair, i);
+                if (total == kMaxCount) {
+                    // One more would not fit the show file's 16-bit count: a
+                    // wrapped count would hide every battle merged so far.
+                    throw FatalError("Too many battles for one file (at most 32767)", show_path);
+                }
+                ++total;
+                // The same bytes as one append per record, with the show file
+                // kept open: record first, then the count that claims it.
+                if (!show.is_open()) show = OpenBattleFile(show_path);
+                WriteRecord(show, total, v.battle);
+                WriteCount(show, int16_t(total));
+            }
+            CloseBattleFile(pair);
+        }
+    }
+    if (show.is_open()) CloseBattleFile(show);
+}
+
+void StartViewer(Viewer& v, const std::string& command_line_text) {
+    // The module-level tables, all zero. The window, key source, clock speed
+    // and resource prefix that the caller chose stay as they are.
+    v.battle = ZeroRecord();
+    v.font = GlyphFont{};
+    v.label_style = LabelStyle{};
+    v.palette = PaletteTable{};
+    v.left_colours = LeftColourCopy{};
+    v.beam_spec = BeamSpec{};
+    v.torp_spec = TorpSpec{};
+    auto* trace = v.combat.trace;  // a test's record of draws, not viewer state
+    v.combat = CombatState{};
+    v.combat.trace = trace;
+    v.torpedo_toggle = {};
+
+    v.data_dir = DataDirFrom(command_line_text);
+    open_screen(v.screen);
+    ApplyStartColours(v.screen, v.palette);
+    load_font(v.font, v.ResourcePath("TECH.MOF"));
+    MergePairFiles(v);
+}
+
+}  // namespace kor
