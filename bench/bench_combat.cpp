@@ -30,11 +30,25 @@ void PutWord(std::vector<unsigned char>& out, size_t at, int16_t v) {
     out[at + 1] = uint8_t(uint16_t(v) >> 8);
 }
 
-// Weapon tables, pictures 1 to 60 and a font of solid blocks, made here.
-const std::string& GameDir() {
-    static const std::string dir = [] {
+// A temporary directory, removed at exit.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "korbench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// Weapon tables, pictures 1 to 60 and a font of solid blocks, made here.
+const std::string& GameDir() {
+    static const ScratchDir scratch;
+    static const std::string dir = [] {
+        const std::string pattern = scratch.path;
         std::vector<unsigned char> beams(360, 0), torps(380, 0);
         for (int k = 1; k <= 10; ++k) {
             const std::string name = "Weapon " + std::to_string(k);

@@ -35,7 +35,7 @@ public:
     explicit Shipwright(double length);
 
     // Design units: x from the stern (0) to the bow (100), y down from the
-    // keel line; a hull may reach beyond 0 and 100.
+    // centre line; a hull may reach beyond 0 and 100.
     Pt P(double x, double y) const;
     double px(double units) const { return units * scale_; }
 

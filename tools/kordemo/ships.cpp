@@ -1,5 +1,5 @@
-// The ship pictures: side views, bow to the right, engines at the left. Each
-// design is drawn in units of a hull 100 long (y down from the keel line) and
+// The ship pictures and the wreck: side views, bow to the right, engines at the left. Each
+// design is drawn in units of a hull 100 long (y down from the centre line) and
 // scaled to its class's length; the attributes mean 1 dark hull and rims,
 // 2 hull, 3 lit hull and gun barrels, 4 engine flames and bay lights,
 // 5 windows and markings.
@@ -607,6 +607,34 @@ Drawing DrawShip(Hull hull) {
         return out;
     }
     throw std::logic_error("no drawing for hull " + std::to_string(static_cast<int>(hull)));
+}
+
+// Pieces of a broken hull drifting apart, with glowing edges and sparks.
+Drawing DrawWreck() {
+    Drawing d;
+    d.canvas = DrawToFit(100, [](Shipwright& s) {
+        s.plate({{0, -8}, {22, -10}, {30, -4}, {26, 2}, {32, 9}, {0, 9}}, 2, 1);
+        s.hull({{2, -8}, {20, -9}, {26, -4}, {22, 1}, {28, 8}, {2, 8}});
+        s.plate({{-6, -4}, {2, -4}, {2, 4}, {-6, 4}}, 1, 1);
+        s.hull({{40, -20}, {62, -14}, {58, -6}, {50, -10}, {44, -4}, {36, -12}});
+        s.hull({{44, 4}, {64, -2}, {80, 8}, {70, 14}, {60, 12}, {50, 16}});
+        s.plate({{84, -6}, {102, 2}, {86, 4}}, 3, 1);
+        s.plate({{30, 14}, {36, 12}, {38, 20}, {32, 22}}, 2, 1);
+        s.plate({{70, -22}, {76, -24}, {78, -18}}, 3, 1);
+        s.line(26, -4, 22, 1, 4);
+        s.line(22, 1, 28, 8, 4);
+        s.line(44, -4, 50, -10, 4);
+        s.line(50, -10, 58, -6, 4);
+        s.line(44, 4, 50, 16, 4);
+        s.windows(6, 18, -2, 4);
+        s.windows(48, 70, 6, 5);
+        for (int i = 0; i < 18; ++i) {
+            double x = -4 + 108 * Noise3(i * 1.3, 0.2, 0.7, 515), y = -26 + 52 * Noise3(i * 1.3, 4.2, 0.7, 515);
+            s.line(x, y, x, y, i % 3 == 0 ? 4 : i % 3 == 1 ? 5 : 3);
+        }
+    });
+    d.colours = {{{10, 9, 8}, {30, 27, 24}, {46, 42, 38}, {63, 36, 6}, {63, 60, 32}}};
+    return d;
 }
 
 }  // namespace kor::demo

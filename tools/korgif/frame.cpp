@@ -7,7 +7,14 @@
 namespace korgif {
 
 void TakeFrame(const kor::ScreenSurface& s, Frame& out) {
-    for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = s.pixels[i] & 15;
+    static_assert(sizeof out.pixels == sizeof s.pixels && sizeof out.pixels % 8 == 0);
+    // Attributes are 0 to 15; eight at a time.
+    for (size_t i = 0; i < out.pixels.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, &s.pixels[i], 8);
+        word &= 0x0F0F0F0F0F0F0F0Full;
+        std::memcpy(&out.pixels[i], &word, 8);
+    }
     for (int a = 0; a < 16; ++a) out.rgb[size_t(a)] = kor::AttributeRgb(s, a);
 }
 
@@ -42,13 +49,22 @@ Rect ChangedRect(const Frame& before, const Frame& after) {
     if (top == H) return {};
     int bottom = H - 1;
     while (same.row(bottom)) --bottom;
+    const uint8_t* a = before.pixels.data();
+    const uint8_t* b = after.pixels.data();
     int left = W, right = -1;
     for (int y = top; y <= bottom; ++y) {
         const size_t row = size_t(y) * W;
         int x = 0;
+        if (same.same_palette) {
+            // Eight pixels at a time while they agree.
+            while (x + 8 <= left && std::memcmp(&a[row + size_t(x)], &b[row + size_t(x)], 8) == 0) x += 8;
+        }
         while (x < left && same(row + size_t(x))) ++x;
         left = std::min(left, x);
         int r = W - 1;
+        if (same.same_palette) {
+            while (r - 8 >= right && std::memcmp(&a[row + size_t(r - 7)], &b[row + size_t(r - 7)], 8) == 0) r -= 8;
+        }
         while (r > right && same(row + size_t(r))) --r;
         right = std::max(right, r);
     }

@@ -149,8 +149,11 @@ void GifStream::put_image(const Frame& f, const Rect& r, int delay_cs) {
     line_.resize(size_t(r.w * s));
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint8_t* row = &f.pixels[size_t(y) * W + size_t(r.x)];
-        for (int x = 0; x < r.w; ++x)
-            std::fill_n(line_.begin() + x * s, s, row[x]);
+        if (s == 1) {
+            std::copy_n(row, r.w, line_.begin());
+        } else {
+            for (int x = 0; x < r.w; ++x) std::fill_n(line_.begin() + x * s, s, row[x]);
+        }
         for (int k = 0; k < s; ++k)
             if (EGifPutLine(gif_, line_.data(), int(line_.size())) == GIF_ERROR) Fail("frame lines", gif_->Error);
     }

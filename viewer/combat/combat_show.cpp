@@ -17,8 +17,9 @@ namespace {
 constexpr int kTickLimit = 2000;
 constexpr int kWreckPicture = 51;  // the picture that replaces a destroyed side's
 
-// Left beams at the right side (step 6) or right beams at the left (step 9):
-// one draw per beam; a beam above half charge fires on a draw below 7.
+// Beams at the enemy ship or planet (left side first in a tick, right side
+// last of the beam draws): one draw per beam; a beam above half charge fires
+// on a draw below 7.
 void BeamsAtShip(Viewer& v, Side side) {
     const int n = UsableCount(SideOf(v.battle, side).beam_count);
     for (int i = 1; i <= n; ++i) {
@@ -27,7 +28,7 @@ void BeamsAtShip(Viewer& v, Side side) {
     }
 }
 
-// Beams at enemy fighters (steps 7 and 8): above 40 percent, on a draw below 5.
+// Beams at enemy fighters, at any distance: above 40 percent, on a draw below 5.
 void BeamsAtFighters(Viewer& v, Side side) {
     const int n = UsableCount(SideOf(v.battle, side).beam_count);
     for (int i = 1; i <= n; ++i) {
@@ -36,8 +37,8 @@ void BeamsAtFighters(Viewer& v, Side side) {
     }
 }
 
-// Launchers (steps 10 and 11), taken in order while the side has torpedoes:
-// a launcher reached with none left makes no draw and shows no indicator.
+// Launchers, taken in order while the side has torpedoes: a launcher reached
+// with none left makes no draw, counts nothing and shows no indicator.
 void Launchers(Viewer& v, Side side) {
     Combatant& c = SideOf(v.battle, side);
     CombatState& st = v.combat;
@@ -52,20 +53,22 @@ void Launchers(Viewer& v, Side side) {
             FireTorpedo(v, side);
         }
         if (load < std::numeric_limits<int16_t>::max()) ++load;
-        // The load indicator: red as it restarts, yellow halfway, cyan when
-        // nearly loaded.
+        // The load indicator, a small disc per launcher: colour 12 as the load
+        // restarts, 14 halfway, 11 when it is nearly loaded.
         int colour = 0;
         if (load == 1) colour = 12;
         else if (load == 29) colour = 11;
         else if (load == 15) colour = 14;
         if (colour != 0) {
-            for (int radius = 1; radius <= 5; ++radius) draw_circle(v.screen, indicator_x + 13 * i, 350, radius, colour);
+            for (int radius = 1; radius <= 5; ++radius) {
+                draw_circle(v.screen, indicator_x + 13 * i, 350, radius, colour);
+            }
         }
     }
 }
 
-// Bays (steps 12 and 13): one draw; a launch when it is not above the bay
-// count and the side has fighters left. The draw is made either way.
+// Bays: one draw; a launch when it is not above the bay count and the side
+// has fighters left. The draw is made either way.
 void Bays(Viewer& v, Side side) {
     const Combatant& c = SideOf(v.battle, side);
     if (c.bay_count <= 0) return;
@@ -147,7 +150,9 @@ void ShowWreck(Viewer& v, Side side) {
         draw_box(s, 320, 202, 639, 439, 11);
         // The wreck's colours are stored but not applied: it shows in the
         // attributes the side's picture had.
-        if (!RightIsPlanet(v.battle)) draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, kWreckPicture, false);
+        if (!RightIsPlanet(v.battle)) {
+            draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, kWreckPicture, false);
+        }
     } else {
         fill_box(s, 1, 202, 320, 439, 0);
         draw_box(s, 1, 202, 320, 439, 11);

@@ -63,7 +63,10 @@ inline void WriteGameFiles(const std::string& dir, const GameFiles& files) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) attrs[size_t(y) * w + x] = uint8_t(1 + (x / 21 + y / 31 + n) % 5);
         std::array<ColourTriple, 5> colours{};
-        for (int a = 0; a < 5; ++a) colours[a] = ColourTriple{int16_t((12 * a + n) % 64), int16_t((7 * a + 3 * n) % 64), int16_t((20 + 9 * a) % 64)};
+        for (int a = 0; a < 5; ++a) {
+            colours[a] = ColourTriple{int16_t((12 * a + n) % 64), int16_t((7 * a + 3 * n) % 64),
+                                      int16_t((20 + 9 * a) % 64)};
+        }
         auto record = PictureRecordBytes(EncodePlanarImage(w, h, attrs), colours);
         pictures.insert(pictures.end(), record.begin(), record.end());
     }

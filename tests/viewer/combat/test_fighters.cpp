@@ -42,10 +42,12 @@ TEST(Fighters, LaunchAnimationLeavesNothingBehind) {
     LaunchFighter(*a.v, LEFT);  // lane 1: out of the bay, up to y 28, back along the lane
     // Away from the marker (whose column the sprites pass over) the arena is as it was.
     int changed = 0;
-    for (int y = 2; y < 200; ++y)
-        for (int x = 2; x < 638; ++x)
-            if ((x < 30 - 1 || x > 30 + 11) && a.v->screen.pixels[size_t(y) * kScreenW + x] != before[size_t(y) * kScreenW + x])
-                ++changed;
+    for (int y = 2; y < 200; ++y) {
+        for (int x = 2; x < 638; ++x) {
+            const size_t at = size_t(y) * kScreenW + size_t(x);
+            if ((x < 30 - 1 || x > 30 + 11) && a.v->screen.pixels[at] != before[at]) ++changed;
+        }
+    }
     EXPECT_EQ(changed, 0);
 }
 

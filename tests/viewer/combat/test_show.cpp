@@ -315,7 +315,8 @@ TEST(CombatShow, EndStates) {
             }
             if (s.pen_y == 90 && read_pixel(s, (v.combat.left_x + v.combat.right_x) / 2, 90) == 15)
                 flash_ops.push_back(s.clock.now_ns);
-            if (s.pen_x >= 150 && s.pen_x < 260 && s.pen_y > 20 && s.pen_y < 40 && read_pixel(s, s.pen_x, s.pen_y) == 14)
+            const bool in_label_box = s.pen_x >= 150 && s.pen_x < 260 && s.pen_y > 20 && s.pen_y < 40;
+            if (in_label_box && read_pixel(s, s.pen_x, s.pen_y) == 14)
                 label_pixels.push_back(s.clock.now_ns);
         });
         show->run(&watch);
@@ -496,8 +497,19 @@ TEST(CombatShow, ExplosionDrawsFourPerLiveParticleVisit) {
         // Particle visits: each erases its point (colour 0 under the pen) once
         // the particles are set up; the closing box is the one other such op.
         int visits = 0;
+        int first_x = -1, first_y = -1, lowest = 0, min_x = 640, max_x = 0;
         EveryOperation watch(a.v->screen, [&](const ScreenSurface& s) {
-            if (a.trace.size() >= 160 && read_pixel(s, s.pen_x, s.pen_y) == 0) ++visits;
+            if (a.trace.size() < 160) return;
+            const int c = read_pixel(s, s.pen_x, s.pen_y);
+            if (c == 0 && visits++ == 0) {
+                first_x = s.pen_x;
+                first_y = s.pen_y;
+            }
+            if (c == 15) {  // a particle drawn at its new point
+                lowest = std::max(lowest, int(s.pen_y));
+                min_x = std::min(min_x, int(s.pen_x));
+                max_x = std::max(max_x, int(s.pen_x));
+            }
         });
         a.v->screen.presenter = &watch;
         ExplodeSide(*a.v, side);
@@ -507,6 +519,14 @@ TEST(CombatShow, ExplosionDrawsFourPerLiveParticleVisit) {
         EXPECT_EQ(Draws(a.trace.begin(), a.trace.begin() + 160), Repeat(kParticle, 160));
         EXPECT_EQ(Draws(a.trace.begin() + 160, a.trace.end()), Repeat(kDrift, 4 * visits));
         EXPECT_GT(visits, 80);
+        // All particles start on the exploding side's centre line.
+        EXPECT_EQ(first_x, side == LEFT ? 40 : 335);
+        EXPECT_EQ(first_y, 90);
+        // Particles live anywhere inside 2..638 by 2..198, down to the last row.
+        EXPECT_GE(lowest, 191);
+        EXPECT_LE(lowest, 198);
+        EXPECT_GE(min_x, 2);
+        EXPECT_LE(max_x, 638);
         EXPECT_LT(visits, 80 * 500) << "particles leave the arena";
     }
 }
@@ -560,13 +580,16 @@ TEST(CombatShow, SameRecordSameShowWhateverTheKeysAndThePresenter) {
     b.left.bay_count = 2;
     b.seed = 77;
     auto first = PlayShow(b, files);
-    auto keys = PlayShow(b, files, [](const Viewer&, int16_t t) { return t % 3 == 0 ? std::string("a") : std::string(); });
-    // A window's presenter takes frames; it must not change the course.
+    auto keys = PlayShow(b, files, [](const Viewer&, int16_t t) { return t % 3 ? std::string() : std::string("a"); });
+    // A window's presenter takes frames, and the free generator (flash
+    // colours, sparks) runs from another seed: neither may change the course.
     struct Counting : Presenter {
         int n = 0;
         void present(const ScreenSurface&, int64_t) override { ++n; }
     } counting;
-    auto shown = PlayShow(b, files, {}, &counting);
+    auto shown = PrepareShow(b, files);
+    shown->v->free_random.seed(20261222);
+    shown->run(&counting);
     EXPECT_GT(counting.n, 100);
     for (const PlayedShow* other : {keys.get(), shown.get()}) {
         EXPECT_EQ(other->trace, first->trace);
