@@ -22,7 +22,13 @@ done
 # The splitter prints a line for every battle it saves.
 "$bin/pairhost" "$demo"
 
-# TODO(korgif): print the command that exports a battle of the demo as a GIF.
+cat <<MSG
+
+Demo directory: $demo
+  How every demo battle ends:      (cd $demo && $bin/korsim KOR.HST)
+  Battle 4 as an animated GIF:     (cd $demo && $bin/korgif KOR.HST 4 battle4.gif)
+  The arena at tick 300 as a PNG:  (cd $demo && $bin/korgif --still 300 KOR.HST 4 tick300.png)
+MSG
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat <<MSG

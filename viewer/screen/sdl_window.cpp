@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/fatal_error.h"
 
@@ -91,7 +94,7 @@ std::vector<char32_t> CodePoints(const char* text) {
 }
 
 [[noreturn]] void NoDisplay(const std::string& title, const char* what) {
-    throw FatalError("No display", std::string("cannot open a window (") + what + "); " + title +
+    throw FatalError("No display", std::string("cannot open a window: ") + what + "; " + title +
                                        " needs a graphical display: set DISPLAY, or run it under Xvfb, e.g. "
                                        "xvfb-run -a " + title + " DIR");
 }
@@ -120,8 +123,25 @@ void ConvertToArgb(const ScreenSurface& s, uint32_t* out, int pitch) {
 }
 
 SdlWindow::SdlWindow(const std::string& title) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: pixels stay square blocks
+    // The window's own framebuffer (shared memory on X11), not one emulated
+    // through a GL texture: the picture is scaled here in one pass, which
+    // costs little everywhere, also without a graphics card. A user's
+    // SDL_FRAMEBUFFER_ACCELERATION setting still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay(title, SDL_GetError());
+    // Without a display SDL falls back to drivers that show nothing: a window
+    // there would wait for keys nobody can press. Only a user who asks for
+    // such a driver by name (tests, benchmarks) gets one.
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((chosen == nullptr || *chosen == '\0') && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const char* display = SDL_getenv("DISPLAY");
+        const std::string why = display != nullptr && *display != '\0'
+                                    ? std::string("the display ") + display + " cannot be opened"
+                                    : std::string("DISPLAY is not set");
+        NoDisplay(title, why.c_str());
+    }
 
     // The largest whole factor that fits the desktop, leaving room for the
     // window's frame and the desktop's panels.
@@ -136,34 +156,23 @@ SdlWindow::SdlWindow(const std::string& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         NoDisplay(title, why.c_str());
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ != nullptr) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
-                                     kScreenH);
-    }
-    if (renderer_ == nullptr || texture_ == nullptr) {
+    if (SDL_GetWindowSurface(window_) == nullptr) {
         const std::string why = SDL_GetError();
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw FatalError("Cannot draw in the window", why);
     }
-    SDL_RenderSetLogicalSize(renderer_, kScreenW, kScreenH);  // keeps the aspect ratio when resized
+    SDL_SetWindowMinimumSize(window_, kScreenW / 2, kScreenH / 2);
     SDL_StartTextInput();
     // Events left over from an earlier window of this process are not ours.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
     shown_pixels_.assign(size_t(kScreenW) * kScreenH, 0);
+    render();  // black until the first frame
 }
 
 SdlWindow::~SdlWindow() {
     SDL_StopTextInput();
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -174,6 +183,7 @@ void SdlWindow::toggle_full_screen() {
     full_screen_ = !full_screen_;
     SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_ShowCursor(full_screen_ ? SDL_DISABLE : SDL_ENABLE);
+    needs_draw_ = true;
     needs_render_ = true;
 }
 
@@ -183,10 +193,10 @@ void SdlWindow::handle(const SDL_Event& e) {
             throw EndProgram{0};
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw EndProgram{0};
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                needs_render_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                needs_draw_ = true;  // a framebuffer of the new size
             }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || needs_draw_) needs_render_ = true;
             break;
         case SDL_KEYDOWN: {
             const SDL_Keycode key = e.key.keysym.sym;
@@ -244,29 +254,123 @@ std::string SdlWindow::poll(bool waiting) {
     return k;
 }
 
-void SdlWindow::render() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-    needs_render_ = false;
-}
-
 bool SdlWindow::upload(const ScreenSurface& s) {
     const bool same = shown_any_ && s.colours == shown_colours_ &&
                       std::memcmp(s.pixels.data(), shown_pixels_.data(), shown_pixels_.size()) == 0;
     if (same) return false;
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
-        ConvertToArgb(s, static_cast<uint32_t*>(texels), pitch);
-        SDL_UnlockTexture(texture_);
-    }
     std::memcpy(shown_pixels_.data(), s.pixels.data(), shown_pixels_.size());
     shown_colours_ = s.colours;
     shown_any_ = true;
+    draw_into_window();
+    needs_draw_ = false;
     needs_render_ = true;
     return true;
+}
+
+void SdlWindow::draw_into_window() {
+    // After a resize SDL makes a new framebuffer of the new size here.
+    SDL_Surface* fb = SDL_GetWindowSurface(window_);
+    if (fb == nullptr || fb->w <= 0 || fb->h <= 0) return;
+    if (fb->format->BytesPerPixel != 4) {
+        // A display of another depth: let SDL convert a frame of the usual kind.
+        draw_through_conversion(fb);
+        return;
+    }
+    // The largest rectangle of 4:3 that fits, centred; black around it.
+    const int dw = std::min(fb->w, fb->h * kScreenW / kScreenH);
+    const int dh = std::min(fb->h, dw * kScreenH / kScreenW);
+    const int ox = (fb->w - dw) / 2, oy = (fb->h - dh) / 2;
+    const SDL_Rect borders[4] = {{0, 0, fb->w, oy}, {0, oy + dh, fb->w, fb->h - oy - dh},
+                                 {0, oy, ox, dh}, {ox + dw, oy, fb->w - ox - dw, dh}};
+    for (const SDL_Rect& r : borders) {
+        if (r.w > 0 && r.h > 0) SDL_FillRect(fb, &r, SDL_MapRGB(fb->format, 0, 0, 0));
+    }
+    if (SDL_MUSTLOCK(fb) && SDL_LockSurface(fb) != 0) return;
+    uint32_t lut[16];
+    for (int a = 0; a < 16; ++a) {
+        const uint32_t rgb = ColourRgb(shown_colours_[size_t(a)]);
+        lut[a] = SDL_MapRGB(fb->format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+    }
+    // Nearest neighbour: each window column and row takes the surface pixel
+    // it falls on; at a whole factor every pixel becomes an even square.
+    if (column_of_.size() != size_t(dw)) {
+        column_of_.resize(size_t(dw));
+        for (int x = 0; x < dw; ++x) column_of_[size_t(x)] = x * kScreenW / dw;
+    }
+    auto* base = static_cast<uint8_t*>(fb->pixels);
+    auto row_at = [&](int y) { return reinterpret_cast<uint32_t*>(base + size_t(oy + y) * size_t(fb->pitch)) + ox; };
+    if (dw == 2 * kScreenW && dh == 2 * kScreenH) {
+        // The usual window, twice the surface: each pixel a 2 x 2 square.
+        uint64_t lut2[16];
+        for (int a = 0; a < 16; ++a) lut2[a] = uint64_t{lut[a]} << 32 | lut[a];
+        for (int row = 0; row < kScreenH; ++row) {
+            const uint8_t* src = shown_pixels_.data() + size_t(row) * kScreenW;
+            uint32_t* a = row_at(2 * row);
+            uint32_t* b = row_at(2 * row + 1);
+#if defined(__SSE2__)
+            // Streaming stores: the framebuffer is far larger than the caches
+            // and is only written, so it need not be read into them first.
+            if (((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & 15) == 0) {
+                for (int x = 0; x < kScreenW; x += 2) {
+                    const __m128i v = _mm_set_epi64x(int64_t(lut2[src[x + 1] & 15]), int64_t(lut2[src[x] & 15]));
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(a + 2 * x), v);
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(b + 2 * x), v);
+                }
+                continue;
+            }
+#endif
+            for (int x = 0; x < kScreenW; ++x) {
+                const uint64_t v = lut2[src[x] & 15];  // the pixel twice, one store per row
+                std::memcpy(a + 2 * x, &v, sizeof v);
+                std::memcpy(b + 2 * x, &v, sizeof v);
+            }
+        }
+#if defined(__SSE2__)
+        _mm_sfence();
+#endif
+    } else {
+        int last_row = -1;
+        uint32_t* last_out = nullptr;
+        for (int y = 0; y < dh; ++y) {
+            uint32_t* out = row_at(y);
+            const int row = y * kScreenH / dh;
+            if (row == last_row) {
+                std::memcpy(out, last_out, size_t(dw) * 4);  // the same surface row again
+                continue;
+            }
+            const uint8_t* src = shown_pixels_.data() + size_t(row) * kScreenW;
+            for (int x = 0; x < dw; ++x) out[x] = lut[src[column_of_[size_t(x)]] & 15];
+            last_row = row;
+            last_out = out;
+        }
+    }
+    if (SDL_MUSTLOCK(fb)) SDL_UnlockSurface(fb);
+}
+
+void SdlWindow::draw_through_conversion(SDL_Surface* fb) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (frame == nullptr) return;
+    ScreenSurface copy;
+    std::copy(shown_pixels_.begin(), shown_pixels_.end(), copy.pixels.begin());
+    copy.colours = shown_colours_;
+    ConvertToArgb(copy, static_cast<uint32_t*>(frame->pixels), frame->pitch);
+    const int dw = std::min(fb->w, fb->h * kScreenW / kScreenH);
+    const int dh = std::min(fb->h, dw * kScreenH / kScreenW);
+    SDL_FillRect(fb, nullptr, SDL_MapRGB(fb->format, 0, 0, 0));
+    SDL_Rect dst{(fb->w - dw) / 2, (fb->h - dh) / 2, dw, dh};
+    SDL_BlitScaled(frame, nullptr, fb, &dst);
+    SDL_FreeSurface(frame);
+}
+
+void SdlWindow::render() {
+    if (needs_draw_) draw_into_window();
+    if (SDL_UpdateWindowSurface(window_) != 0) {
+        // The framebuffer went with a resize not yet reported: draw it afresh.
+        draw_into_window();
+        SDL_UpdateWindowSurface(window_);
+    }
+    needs_draw_ = false;
+    needs_render_ = false;
 }
 
 void SdlWindow::show(const ScreenSurface& s) {

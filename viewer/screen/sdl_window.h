@@ -10,7 +10,9 @@
 // surface through its 16 attribute colours, scaled up by the largest whole
 // factor that fits the desktop (at least 1). It can be resized; the picture
 // keeps its aspect ratio, with black borders, and is scaled pixel for pixel
-// (nearest neighbour). Alt+Enter and F11 switch between window and full
+// (nearest neighbour). The window draws the scaled picture itself, in one
+// pass, straight into SDL's window framebuffer: cheap with or without a
+// graphics card. Alt+Enter and F11 switch between window and full
 // screen and are not passed to the program. Closing the window ends the
 // program at once: poll() or present() throws EndProgram{0}.
 //
@@ -26,12 +28,17 @@
 // Enter 13, Backspace 8, Tab 9, Ctrl+letter 1 to 26), or "\0" + the PC scan
 // code for keys without one (cursor keys 72 up, 80 down, 75 left, 77 right,
 // Home 71, End 79, Page Up 73, Page Down 81, Insert 82, Delete 83, F1 to F10
-// 59 to 68, F11 133 is taken by the window, F12 134, Shift+Tab 15). A poll
-// that waits sleeps until an event comes or 10 ms pass, so a wait for a key
-// uses next to no processor time.
+// 59 to 68 (with Shift 84 to 93, Ctrl 94 to 103, Alt 104 to 113), F12 134,
+// Shift+Tab 15; F11 is the window's own). A poll that waits sleeps until an
+// event comes or 50 ms pass, so a wait for a key uses next to no processor
+// time.
 //
-// Where no display can be opened the constructor throws a FatalError that
-// says so and how to run the program under a virtual display (Xvfb).
+// Where no display can be opened the constructor throws a FatalError
+// ("No display") that says so and how to run the program under a virtual
+// display (Xvfb); also where SDL would fall back to a video driver that shows
+// nothing ("offscreen", "dummy"), unless SDL_VIDEODRIVER asks for it by name
+// (tests and benchmarks do).
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -43,14 +50,13 @@
 #include "viewer/screen/screen_surface.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace kor {
 
 // The surface's pixels as 0xAARRGGBB through its attribute colours, into
-// rows of `pitch` bytes (the texture format the window uploads).
+// rows of `pitch` bytes.
 void ConvertToArgb(const ScreenSurface& s, uint32_t* out, int pitch);
 
 class SdlWindow : public Presenter, public KeySource {
@@ -68,9 +74,9 @@ public:
     // Shows the surface now, without pacing (the last picture before a
     // pause, tests, benchmarks).
     void show(const ScreenSurface& s);
-    // Converts the surface through its colours into the window's texture,
-    // without showing it; false when it equals what is on the screen. The
-    // first half of show(), apart for measuring.
+    // Converts and scales the surface into the window's framebuffer without
+    // presenting it; false when it equals what is on the screen. The first
+    // half of show(), apart for measuring.
     bool upload(const ScreenSurface& s);
     void toggle_full_screen();
     bool full_screen() const { return full_screen_; }
@@ -84,14 +90,18 @@ private:
 
     void handle(const SDL_Event& e);
     void pump_events();
+    // Scales the picture on the screen into the framebuffer.
+    void draw_into_window();
+    void draw_through_conversion(SDL_Surface* fb);
+    // Presents the framebuffer (drawing it first when the window changed).
     void render();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     int scale_ = 1;
     bool full_screen_ = false;
-    bool needs_render_ = false;
+    bool needs_draw_ = true;    // the framebuffer does not hold the picture
+    bool needs_render_ = true;  // the window does not show the framebuffer
+    std::vector<int> column_of_;  // surface column of each framebuffer column
     std::deque<std::string> keys_;
 
     // What is on the screen, so an unchanged frame is not uploaded again.

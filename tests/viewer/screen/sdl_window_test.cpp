@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -135,15 +137,25 @@ TEST_F(DummyWindow, QuittingEndsTheProgramEvenInTheMiddleOfDrawing) {
 }
 
 TEST(NoDisplay, StopsWithAMessageThatSaysHowToRun) {
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DISPLAY", ":32767", 1);  // no server there
-    try {
-        SdlWindow w("korview");
-        ADD_FAILURE() << "a window opened without a display";
-    } catch (const FatalError& e) {
-        const std::string text = e.what();
-        EXPECT_NE(text.find("No display"), std::string::npos) << text;
-        EXPECT_NE(text.find("xvfb-run -a korview"), std::string::npos) << text;
+    // An X display that is not there, and no display at all (where SDL would
+    // fall back to a driver that shows nothing).
+    for (const char* display : {":32767", ""}) {
+        if (*display) {
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("DISPLAY", display, 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        try {
+            SdlWindow w("korview");
+            ADD_FAILURE() << "a window opened without a display (DISPLAY=" << display << ")";
+        } catch (const FatalError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("No display"), std::string::npos) << text;
+            EXPECT_NE(text.find("xvfb-run -a korview"), std::string::npos) << text;
+        }
     }
 }
 
@@ -210,6 +222,72 @@ private:
     std::string display_;
 };
 
+// The whole root window of the 1280 x 1024 virtual display, 8-bit RGB.
+std::vector<unsigned char> RootShot() {
+    const std::string shot = testing::TempDir() + "korview_window_test_" + std::to_string(getpid()) + ".rgb";
+    if (std::system(("timeout 20 import -window root -depth 8 rgb:" + shot).c_str()) != 0) return {};
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<unsigned char> rgb{std::istreambuf_iterator<char>(in), {}};
+    std::remove(shot.c_str());
+    return rgb;
+}
+
+// The picture of the surface at (ox, oy), dw x dh on the root: every root
+// pixel shows the colour of the surface pixel it falls on.
+void ExpectPicture(const ScreenSurface& s, const std::vector<unsigned char>& rgb, int ox, int oy, int dw, int dh,
+                   const char* what) {
+    ASSERT_EQ(rgb.size(), size_t(1280 * 1024 * 3)) << what;
+    int wrong = 0;
+    for (int y = 0; y < dh; ++y) {
+        for (int x = 0; x < dw; ++x) {
+            const uint32_t want = AttributeRgb(s, read_pixel(s, x * kScreenW / dw, y * kScreenH / dh));
+            const size_t at = (size_t(oy + y) * 1280 + size_t(ox + x)) * 3;
+            const uint32_t got = uint32_t(rgb[at]) << 16 | uint32_t(rgb[at + 1]) << 8 | rgb[at + 2];
+            if (got != want && wrong++ < 5) {
+                ADD_FAILURE() << what << ": window pixel (" << x << ", " << y << ") shows " << std::hex << got
+                              << ", not " << want;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << what;
+}
+
+// Black all over the rectangle (x, y, w, h) of the root.
+void ExpectBlack(const std::vector<unsigned char>& rgb, int x0, int y0, int w, int h, const char* what) {
+    ASSERT_EQ(rgb.size(), size_t(1280 * 1024 * 3)) << what;
+    int lit = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const size_t at = (size_t(y) * 1280 + size_t(x)) * 3;
+            lit += (rgb[at] | rgb[at + 1] | rgb[at + 2]) != 0;
+        }
+    }
+    EXPECT_EQ(lit, 0) << what;
+}
+
+// Position and size of an X window on the root.
+std::tuple<int, int, int, int> Geometry(const std::string& id) {
+    const std::string g = Output("timeout 10 xdotool getwindowgeometry --shell " + id);
+    int x = -1, y = -1, w = -1, h = -1;
+    auto field = [&](const char* name, int& v) {
+        const size_t at = g.find(name);
+        if (at != std::string::npos) std::sscanf(g.c_str() + at + std::strlen(name), "%d", &v);
+    };
+    field("X=", x);
+    field("Y=", y);
+    field("WIDTH=", w);
+    field("HEIGHT=", h);
+    return {x, y, w, h};
+}
+
+// Lets the window handle what the server sends for a while.
+void PumpFor(SdlWindow& w, int ms) {
+    for (int i = 0; i < ms / 20; ++i) {
+        w.poll(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 TEST(RealWindow, ShowsTheSurfaceScaledThroughItsColoursAndReadsKeys) {
     for (const char* p : {"Xvfb", "import", "xdotool"}) {
         if (!Installed(p)) GTEST_SKIP() << p << " is not installed: no virtual display to open a window on";
@@ -248,50 +326,21 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughItsColoursAndReadsKeys) {
     draw_circle(s, 320, 400, 32, 9);
     draw_box(s, 0, 0, 639, 479, 5);
     w.show(s);
-    // Let the server map and expose the window; the window redraws on exposure.
-    for (int i = 0; i < 20; ++i) {
-        w.poll(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    PumpFor(w, 400);  // the server maps and exposes the window; it redraws on exposure
 
     const std::string id = Output("timeout 10 xdotool search --name '^" + title + "$' | head -1");
     ASSERT_FALSE(id.empty()) << "no window titled " << title;
-    const std::string shot = testing::TempDir() + "korview_window_test.rgb";
-    ASSERT_EQ(std::system(("timeout 20 import -window root -depth 8 rgb:" + shot).c_str()), 0);
     if (const char* keep = std::getenv("KOR_KEEP_SCREENSHOT")) {
         std::system(("import -window root " + std::string(keep)).c_str());
     }
-    std::ifstream in(shot, std::ios::binary);
-    const std::vector<unsigned char> rgb{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_EQ(rgb.size(), size_t(1280 * 1024 * 3));
-    std::remove(shot.c_str());
+    // Each window pixel (X, Y) of the picture at (ox, oy), dw x dh on the
+    // root shows the surface pixel it falls on, (X * 640 / dw, Y * 480 / dh).
+    auto [wx, wy, ww, wh] = Geometry(id);
+    EXPECT_EQ(ww, 1280);
+    EXPECT_EQ(wh, 960);
+    ExpectPicture(s, RootShot(), wx, wy, 1280, 960, "window at twice the size");
 
-    // Where the window's inside lies on the root.
-    const std::string geometry = Output("timeout 10 xdotool getwindowgeometry --shell " + id);
-    int wx = -1, wy = -1;
-    std::sscanf(geometry.substr(geometry.find("X=")).c_str(), "X=%d", &wx);
-    std::sscanf(geometry.substr(geometry.find("Y=")).c_str(), "Y=%d", &wy);
-    ASSERT_GE(wx, 0) << geometry;
-    ASSERT_GE(wy, 0) << geometry;
-
-    // Every surface pixel is a 2 x 2 block of its attribute's colour.
-    int wrong = 0;
-    for (int y = 0; y < kScreenH && wrong < 10; ++y) {
-        for (int x = 0; x < kScreenW && wrong < 10; ++x) {
-            const uint32_t want = AttributeRgb(s, read_pixel(s, x, y));
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const size_t at = (size_t(wy + 2 * y + dy) * 1280 + size_t(wx + 2 * x + dx)) * 3;
-                    const uint32_t got = uint32_t(rgb[at]) << 16 | uint32_t(rgb[at + 1]) << 8 | rgb[at + 2];
-                    if (got != want && wrong++ < 10) {
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") shows " << std::hex << got << ", not "
-                                      << want;
-                    }
-                }
-            }
-        }
-    }
-
+    // Keys typed on the X display reach the program through the window.
     // Keys typed on the X display reach the program through the window.
     Output("timeout 10 xdotool windowfocus --sync " + id + " key --window " + id + " Down p Escape F11");
     std::vector<std::string> got;
@@ -300,6 +349,33 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughItsColoursAndReadsKeys) {
         if (!k.empty()) got.push_back(k);
     }
     EXPECT_EQ(got, (std::vector<std::string>{Scan(80), "p", "\x1b"}));
+
+    // F11 went to the window, not to the program. (Without a window manager
+    // the X server does not make the window cover the screen; the window's
+    // own scaling is checked by resizing it instead.)
+    for (int i = 0; i < 50 && !w.full_screen(); ++i) w.poll(true);
+    EXPECT_TRUE(w.full_screen());
+    w.toggle_full_screen();
+    PumpFor(w, 200);
+
+    // Resized to 1.5 times: nearest-neighbour rows and columns of uneven width.
+    Output("timeout 10 xdotool windowsize --sync " + id + " 960 720");
+    PumpFor(w, 300);
+    std::tie(wx, wy, ww, wh) = Geometry(id);
+    EXPECT_EQ(ww, 960);
+    EXPECT_EQ(wh, 720);
+    ExpectPicture(s, RootShot(), wx, wy, 960, 720, "window of 960 x 720");
+
+    // Wider than 4:3: the picture keeps its shape, centred between black bands.
+    Output("timeout 10 xdotool windowsize --sync " + id + " 1000 600");
+    PumpFor(w, 300);
+    std::tie(wx, wy, ww, wh) = Geometry(id);
+    ASSERT_EQ(ww, 1000);
+    ASSERT_EQ(wh, 600);
+    const auto wide = RootShot();
+    ExpectPicture(s, wide, wx + 100, wy, 800, 600, "window of 1000 x 600");
+    ExpectBlack(wide, wx, wy, 100, 600, "band left of the picture");
+    ExpectBlack(wide, wx + 900, wy, 100, 600, "band right of the picture");
 }
 
 }  // namespace
