@@ -28,7 +28,7 @@ std::string ResolveOrFail(const std::string& path) {
 }  // namespace
 
 BinaryFile::BinaryFile(BinaryFile&& o) noexcept
-    : fd_(o.fd_), writable_(o.writable_), path_(std::move(o.path_)) {
+    : fd_(o.fd_), writable_(o.writable_), write_refused_(o.write_refused_), path_(std::move(o.path_)) {
     o.fd_ = -1;
 }
 
@@ -37,6 +37,7 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& o) noexcept {
         close();
         fd_ = o.fd_;
         writable_ = o.writable_;
+        write_refused_ = o.write_refused_;
         path_ = std::move(o.path_);
         o.fd_ = -1;
     }
@@ -67,7 +68,9 @@ void BinaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
 
 void BinaryFile::write_at(int64_t offset, std::span<const unsigned char> data) {
     if (offset < 0) throw FatalError("Bad record number", path_);
-    if (!writable_) throw FatalError("Permission denied", path_);
+    // The cause the system gave when it refused to open the file for writing
+    // ("Permission denied", "Read-only file system", ...).
+    if (!writable_) throw FatalError(std::strerror(write_refused_), path_);
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, off_t(offset + int64_t(done)));
@@ -101,6 +104,7 @@ BinaryFile OpenBinaryFile(const std::string& path, bool create_when_missing) {
         const int refused = errno;
         f.fd_ = ::open(f.path_.c_str(), O_RDONLY | O_CLOEXEC);
         f.writable_ = false;
+        f.write_refused_ = refused;
         if (f.fd_ < 0) Fail(f.path_, errno == ENOENT ? refused : errno);
     }
     if (f.fd_ < 0) Fail(f.path_, errno);

@@ -2,6 +2,7 @@
 // A file opened for reading and writing at byte positions, created empty when
 // it is missing. Reads never fail on a short file: bytes beyond the end are
 // delivered as 0 and the file is left as it is. Errors stop with FatalError.
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,6 +35,7 @@ public:
 private:
     int fd_ = -1;
     bool writable_ = false;
+    int write_refused_ = EACCES;  // why it was opened for reading only: the refused opening's errno
     std::string path_;  // the path on disk, as resolved
 };
 

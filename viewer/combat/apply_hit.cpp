@@ -19,7 +19,9 @@ using Real = long double;
 // values or masses can leave the 16-bit range; such a result is held at the
 // nearest bound instead of wrapping around.
 int16_t StoreRounded(Real x) {
-    Real r = std::nearbyint(x);
+    // rint rounds as nearbyint does, in the current mode; it may also raise
+    // the inexact flag, which nothing reads, and it is one instruction.
+    Real r = std::rint(x);
     if (r > Real{INT16_MAX}) return INT16_MAX;
     if (r < Real{INT16_MIN}) return INT16_MIN;
     return static_cast<int16_t>(r);

@@ -9,6 +9,7 @@
 #include "viewer/combat/combat_show.h"
 #include "viewer/pictures/picture.h"
 #include "viewer/pictures/planet.h"
+#include "viewer/screen/draw_program.h"
 #include "viewer/text/label.h"
 
 namespace kor {
@@ -16,6 +17,13 @@ namespace kor {
 namespace {
 
 constexpr int kShipRingRadius = 14, kPlanetRingRadius = 32;
+
+constexpr DrawProgram kLeftMarker = CompileDrawString("c11u20f10g10");
+constexpr DrawProgram kRightMarker = CompileDrawString("c14u20g10f10");
+constexpr DrawProgram kPlanetSpokes = CompileDrawString("c14nu15nd15nr15nl15ne10nf10ng10nh10");
+constexpr DrawProgram kEraseRightMarker = CompileDrawString("c0u20g10f10");
+constexpr DrawProgram kEraseLeftMarker = CompileDrawString("c0u20f10g10");
+static_assert(kPlanetSpokes.compiled && kEraseLeftMarker.compiled);
 
 std::string_view NameOf(const Combatant& c) { return {c.name, sizeof c.name}; }
 std::string_view NameOf(const BeamSpec& b) { return {b.weapon_name, sizeof b.weapon_name}; }
@@ -115,16 +123,16 @@ void PrintCaptions(Viewer& v) {
 
 void PenAtMarkerBase(Viewer& v, int x) { plot_point(v.screen, x, kMarkerBaseY, 0); }
 
-void DrawLeftMarker(Viewer& v) { run_draw_string(v.screen, "c11u20f10g10"); }
+void DrawLeftMarker(Viewer& v) { RunDrawProgram(v.screen, kLeftMarker); }
 
-void DrawRightMarker(Viewer& v) { run_draw_string(v.screen, "c14u20g10f10"); }
+void DrawRightMarker(Viewer& v) { RunDrawProgram(v.screen, kRightMarker); }
 
 void DrawPlanetGlyph(Viewer& v) {
     const int x = v.combat.right_x;
     draw_circle(v.screen, x, kArenaLineY, 15, 14);
     draw_circle(v.screen, x, kArenaLineY, 7, 14);
     plot_point(v.screen, x, kArenaLineY, 0);
-    run_draw_string(v.screen, "c14nu15nd15nr15nl15ne10nf10ng10nh10");
+    RunDrawProgram(v.screen, kPlanetSpokes);
 }
 
 void SetUpArena(Viewer& v) {
@@ -225,10 +233,10 @@ void DrawStatusPanel(Viewer& v) {
 void EraseMarkers(Viewer& v) {
     if (!RightIsPlanet(v.battle)) {
         PenAtMarkerBase(v, v.combat.right_x);
-        run_draw_string(v.screen, "c0u20g10f10");
+        RunDrawProgram(v.screen, kEraseRightMarker);
     }
     PenAtMarkerBase(v, v.combat.left_x);
-    run_draw_string(v.screen, "c0u20f10g10");
+    RunDrawProgram(v.screen, kEraseLeftMarker);
 }
 
 void EraseShieldRings(Viewer& v) {

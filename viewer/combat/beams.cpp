@@ -29,7 +29,7 @@ void DrawChargeBar(Viewer& v, Side side, int i) {
 // negative charge or extreme table words) is held at the range's end.
 int16_t ScaledByCharge(int16_t value, int16_t charge) {
     const int32_t product = int32_t{value} * int32_t{charge};
-    const long double scaled = std::nearbyint(static_cast<long double>(product) / 100.0L);
+    const long double scaled = std::rint(static_cast<long double>(product) / 100.0L);  // the current mode: halves to even
     if (scaled > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
     if (scaled < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
     return static_cast<int16_t>(scaled);

@@ -54,11 +54,15 @@ int16_t Saturate16(int64_t x) {
     return static_cast<int16_t>(x);
 }
 
+// Kept out of line: a draw is made hundreds of thousands of times a show,
+// and the recording is for tests only.
+[[gnu::noinline]] void Record(CombatState& state, int16_t lo, int16_t hi) { state.trace->emplace_back(lo, hi); }
+
 }  // namespace
 
 int16_t CombatRandom(CombatState& state, int16_t lo, int16_t hi) {
     ++state.draws;
-    if (state.trace) state.trace->emplace_back(lo, hi);
+    if (state.trace) Record(state, lo, hi);
     state.random_index = NextIndex(state.random_index);
     const int32_t t = kCombatTable[state.random_index];
     // (hi - lo) of two widened 16-bit values times at most 989 fits in 32 bits.

@@ -248,7 +248,10 @@ void ExplodeSide(Viewer& v, Side side) {
         p.dy = CombatRandom(st, 2, 6);
     }
 
-    for (int pass = 0; pass < 500; ++pass) {
+    // Once every particle is done, the remaining passes have nothing to do.
+    int live = 0;
+    for (int k = 1; k <= 80; ++k) live += parts[k].x != kDone;
+    for (int pass = 0; pass < 500 && live > 0; ++pass) {
         for (int k = 1; k <= 80; ++k) {
             Particle& p = parts[k];
             if (p.x == kDone) continue;
@@ -257,7 +260,11 @@ void ExplodeSide(Viewer& v, Side side) {
             p.y += p.dy;
             if (p.y < 2 || p.y > 198) p.x = kDone;
             if (p.x < 2 || p.x > 638) p.x = kDone;
-            if (p.x != kDone) plot_point(s, p.x, p.y, 15);
+            if (p.x != kDone) {
+                plot_point(s, p.x, p.y, 15);
+            } else {
+                --live;
+            }
             // Four draws also for a particle that finished in this pass: the
             // closing explosion's draws are part of the fixed sequence.
             if (CombatRandom(st, 1, 100) > 80) ++p.dx;

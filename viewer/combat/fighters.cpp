@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "viewer/combat/combat_show.h"
+#include "viewer/screen/draw_program.h"
 
 namespace kor {
 
@@ -14,18 +15,19 @@ namespace {
 int LaneY(int lane) { return 8 * lane + 20; }
 
 // Sprites drawn from the pen point: "u6g3f3" points left, "u6f3g3" right.
-constexpr const char* kLeftOutbound = "c11u6f3g3";
-constexpr const char* kLeftReturning = "c11u6g3f3";
-constexpr const char* kRightOutbound = "c14u6g3f3";
-constexpr const char* kRightReturning = "c14u6f3g3";
-constexpr const char* kErasePointingLeft = "c0u6g3f3";
-constexpr const char* kErasePointingRight = "c0u6f3g3";
+constexpr DrawProgram kLeftOutbound = CompileDrawString("c11u6f3g3");
+constexpr DrawProgram kLeftReturning = CompileDrawString("c11u6g3f3");
+constexpr DrawProgram kRightOutbound = CompileDrawString("c14u6g3f3");
+constexpr DrawProgram kRightReturning = CompileDrawString("c14u6f3g3");
+constexpr DrawProgram kErasePointingLeft = CompileDrawString("c0u6g3f3");
+constexpr DrawProgram kErasePointingRight = CompileDrawString("c0u6f3g3");
+static_assert(kLeftOutbound.compiled && kErasePointingRight.compiled);
 
-const char* SpriteOf(Side side, int16_t state) {
+const DrawProgram& SpriteOf(Side side, int16_t state) {
     if (side == LEFT) return state == 1 ? kLeftOutbound : kLeftReturning;
     return state == 1 ? kRightOutbound : kRightReturning;
 }
-const char* EraseOf(Side side, int16_t state) {
+const DrawProgram& EraseOf(Side side, int16_t state) {
     // Left outbound and right returning point right; the others point left.
     const bool pointing_right = (side == LEFT) == (state == 1);
     return pointing_right ? kErasePointingRight : kErasePointingLeft;
@@ -55,9 +57,9 @@ void DrawLandingLines(ScreenSurface& s, int x, int y, int marker_x, int colour) 
     for (int k = 0; k <= 2; ++k) draw_line(s, x + k, y, marker_x + k, 90, colour);
 }
 
-void ShowLaunchSprite(ScreenSurface& s, const char* sprite) {
-    run_draw_string(s, sprite);
-    run_draw_string(s, kErasePointingLeft);
+void ShowLaunchSprite(ScreenSurface& s, const DrawProgram& sprite) {
+    RunDrawProgram(s, sprite);
+    RunDrawProgram(s, kErasePointingLeft);
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ void LaunchFighter(Viewer& v, Side side) {
     // along the lane back to the marker's x. The sprite flashes at every
     // position and is gone; the fighter is first drawn by the next step.
     ScreenSurface& s = v.screen;
-    const char* sprite = side == LEFT ? kLeftReturning : kRightOutbound;  // both point left
+    const DrawProgram& sprite = side == LEFT ? kLeftReturning : kRightOutbound;  // both point left
     const int away = side == LEFT ? -1 : 1;
     const int ly = LaneY(lane);
     const int turn_x = home + 10 * away;
@@ -113,7 +115,7 @@ void StepFighters(Viewer& v) {
     for (int lane = 1; lane <= 20; ++lane) {
         ForEachFighterInDrawOrder(st, lane, [&](Side side, int16_t state) {
             PenAt(s, st.lane_x[side][lane], LaneY(lane));
-            run_draw_string(s, EraseOf(side, state));
+            RunDrawProgram(s, EraseOf(side, state));
         });
     }
 
@@ -150,7 +152,7 @@ void StepFighters(Viewer& v) {
 
         ForEachFighterInDrawOrder(st, lane, [&](Side side, int16_t state) {
             PenAt(s, st.lane_x[side][lane], y);
-            run_draw_string(s, SpriteOf(side, state));
+            RunDrawProgram(s, SpriteOf(side, state));
         });
     }
 
@@ -215,7 +217,10 @@ void SparkBurst(Viewer& v, int x, int y) {
     }
     fill_box(s, x - 4, y, x + 4, y - 8, 0);  // also erases a sprite at the point
 
-    for (int step = 1; step <= 200; ++step) {
+    // Once every spark has left, the remaining steps have nothing to do.
+    int live = 0;
+    for (int i = 1; i <= 20; ++i) live += sparks[i].x != kDead;
+    for (int step = 1; step <= 200 && live > 0; ++step) {
         for (int i = 1; i <= 20; ++i) {
             Spark& p = sparks[i];
             if (p.x == kDead) continue;
@@ -223,7 +228,10 @@ void SparkBurst(Viewer& v, int x, int y) {
             p.x += p.vx;
             p.y += p.vy;
             // A spark that leaves the arena never comes back.
-            if (p.y < 2 || p.y > 198 || p.x < 2 || p.x > 638) p.x = kDead;
+            if (p.y < 2 || p.y > 198 || p.x < 2 || p.x > 638) {
+                p.x = kDead;
+                --live;
+            }
             if (p.x != kDead && step < 200) plot_point(s, p.x, p.y, 15);
         }
     }

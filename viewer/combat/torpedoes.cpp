@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "viewer/combat/combat_show.h"
+#include "viewer/screen/draw_program.h"
 
 namespace kor {
 
@@ -10,10 +11,11 @@ namespace {
 
 // The two star shapes, alternating per side; each stroke returns to the
 // centre, so the pen stays at the step's point.
-constexpr const char* kShapeA = "c12nu7nd7nl7nr7c15ne3nf3ng3nh3";
-constexpr const char* kEraseA = "c0nu7nd7nl7nr7ne3nf3ng3nh3";
-constexpr const char* kShapeB = "c12ne5nf5ng5nh5c15nu3nd3nl3nr3";
-constexpr const char* kEraseB = "c0ne5nf5ng5nh5nu3nd3nl3nr3";
+constexpr DrawProgram kShapeA = CompileDrawString("c12nu7nd7nl7nr7c15ne3nf3ng3nh3");
+constexpr DrawProgram kEraseA = CompileDrawString("c0nu7nd7nl7nr7ne3nf3ng3nh3");
+constexpr DrawProgram kShapeB = CompileDrawString("c12ne5nf5ng5nh5c15nu3nd3nl3nr3");
+constexpr DrawProgram kEraseB = CompileDrawString("c0ne5nf5ng5nh5nu3nd3nl3nr3");
+static_assert(kShapeA.compiled && kEraseA.compiled && kShapeB.compiled && kEraseB.compiled);
 
 // A torpedo hit carries twice the table's words; a doubled word beyond the
 // 16-bit range is held at the range's end rather than wrapped.
@@ -29,9 +31,9 @@ void ShowStarStep(Viewer& v, Side side, int x, int y) {
     const bool shape_a = toggle == 0;
     toggle = shape_a ? 1 : 0;
     plot_point(v.screen, x, y, 12);
-    run_draw_string(v.screen, shape_a ? kShapeA : kShapeB);
+    RunDrawProgram(v.screen, shape_a ? kShapeA : kShapeB);
     plot_point(v.screen, x, y, 0);
-    run_draw_string(v.screen, shape_a ? kEraseA : kEraseB);
+    RunDrawProgram(v.screen, shape_a ? kEraseA : kEraseB);
 }
 
 }  // namespace

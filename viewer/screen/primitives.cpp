@@ -1,4 +1,5 @@
 // Points, lines, boxes and circles: clipped to the surface without a word.
+#include <cstddef>
 #include <string>
 
 #include "common/fatal_error.h"
@@ -10,7 +11,7 @@ namespace kor {
 void plot_point(ScreenSurface& s, int x, int y, int colour) {
     s.pen_x = PenValue(x);
     s.pen_y = PenValue(y);
-    advance_clock(s, SetPixel(s, x, y, AttributeOf(colour)) * PaceCosts::pixel);
+    Charge(s, SetPixel(s, x, y, AttributeOf(colour)) * PaceCosts::pixel);
 }
 
 void plot_point_text_colour(ScreenSurface& s, int x, int y) { plot_point(s, x, y, s.text_colour); }
@@ -19,7 +20,7 @@ void draw_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
     const int64_t n = RasterLine(s, x1, y1, x2, y2, AttributeOf(colour));
     s.pen_x = PenValue(x2);
     s.pen_y = PenValue(y2);
-    advance_clock(s, n * PaceCosts::pixel);
+    Charge(s, n * PaceCosts::pixel);
 }
 
 void draw_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
@@ -28,14 +29,14 @@ void draw_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
                       RasterLine(s, x2, y2, x1, y2, a) + RasterLine(s, x1, y2, x1, y1, a);
     s.pen_x = PenValue(x2);
     s.pen_y = PenValue(y2);
-    advance_clock(s, n * PaceCosts::pixel);
+    Charge(s, n * PaceCosts::pixel);
 }
 
 void fill_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
     const int64_t n = RasterFill(s, x1, y1, x2, y2, AttributeOf(colour));
     s.pen_x = PenValue(x2);
     s.pen_y = PenValue(y2);
-    advance_clock(s, n * PaceCosts::fill_pixel);
+    Charge(s, n * PaceCosts::fill_pixel);
 }
 
 void draw_circle(ScreenSurface& s, int cx, int cy, int r, int colour) {
@@ -49,6 +50,39 @@ void draw_circle(ScreenSurface& s, int cx, int cy, int r, int colour) {
     // that square, or wholly inside the circle of radius r - 1, shows none.
     const int64_t X = cx, Y = cy, R = r;
     if (X + R < 0 || X - R >= kScreenW || Y + R < 0 || Y - R >= kScreenH) return;
+    if (X - R >= 0 && X + R < kScreenW && Y - R >= 0 && Y + R < kScreenH) {
+        // Wholly on the surface: the midpoint method below, all eight
+        // points of every step written without a test.
+        // The rows y and x above and below the centre.
+        int64_t x = 0, y = R, d = 1 - R, n = 0;
+        uint8_t* const c = s.pixels.data() + size_t(Y) * kScreenW + size_t(X);
+        uint8_t *below_y = c + R * kScreenW, *above_y = c - R * kScreenW, *below_x = c, *above_x = c;
+        for (;;) {
+            below_y[x] = a;
+            below_y[-x] = a;
+            above_y[x] = a;
+            above_y[-x] = a;
+            below_x[y] = a;
+            below_x[-y] = a;
+            above_x[y] = a;
+            above_x[-y] = a;
+            n += 8;
+            if (x >= y) break;
+            if (d >= 0) {
+                d += 2 * (x - y) + 5;
+                --y;
+                below_y -= kScreenW;
+                above_y += kScreenW;
+            } else {
+                d += 2 * x + 3;
+            }
+            ++x;
+            below_x += kScreenW;
+            above_x -= kScreenW;
+        }
+        Charge(s, n * PaceCosts::pixel);
+        return;
+    }
     if (R >= 2) {
         using Wide = __int128;
         Wide farthest = 0;
@@ -75,7 +109,7 @@ void draw_circle(ScreenSurface& s, int cx, int cy, int r, int colour) {
         }
         ++x;
     }
-    advance_clock(s, n * PaceCosts::pixel);
+    Charge(s, n * PaceCosts::pixel);
 }
 
 }  // namespace kor

@@ -1,5 +1,6 @@
 // The image copy from the planar image format: W and H as 16-bit words, then
 // H rows of four plane rows of ceil(W / 8) bytes, bit 7 leftmost.
+#include <cstring>
 #include <string>
 
 #include "common/fatal_error.h"
@@ -26,20 +27,28 @@ void put_image(ScreenSurface& s, int x, int y, std::span<const unsigned char> im
         throw FatalError("Illegal function call", "image data shorter than its " + std::to_string(w) + " x " +
                                                       std::to_string(h) + " pixels");
     }
+    // Eight pixels at a time: plane p gives bit p of each pixel's attribute.
+    const size_t whole = size_t(w) / 8, rest = size_t(w) % 8;
     for (int64_t r = 0; r < h; ++r) {
         const unsigned char* planes = image.data() + 4 + size_t(r) * row_bytes;
         uint8_t* out = s.pixels.data() + size_t(Y + r) * kScreenW + size_t(X);
-        for (int64_t c = 0; c < w; ++c) {
-            const size_t byte = size_t(c >> 3);
-            const int bit = 7 - int(c & 7);
-            uint8_t a = 0;
-            for (size_t p = 0; p < 4; ++p) a |= uint8_t(((planes[p * plane_bytes + byte] >> bit) & 1) << p);
-            out[c] = a;
+        auto eight = [&](size_t byte) {
+            return kBitPixels[planes[byte]] | kBitPixels[planes[plane_bytes + byte]] << 1 |
+                   kBitPixels[planes[2 * plane_bytes + byte]] << 2 | kBitPixels[planes[3 * plane_bytes + byte]] << 3;
+        };
+        for (size_t byte = 0; byte < whole; ++byte) {
+            const uint64_t a = eight(byte);
+            std::memcpy(out + 8 * byte, &a, sizeof a);
+        }
+        if (rest != 0) {
+            // The last few pixels only: the surface beside the image stays.
+            const uint64_t a = eight(whole);
+            std::memcpy(out + 8 * whole, &a, rest);
         }
     }
     s.pen_x = PenValue(x);
     s.pen_y = PenValue(y);
-    advance_clock(s, w * h * PaceCosts::fill_pixel);
+    Charge(s, w * h * PaceCosts::fill_pixel);
 }
 
 }  // namespace kor

@@ -36,12 +36,12 @@ void open_screen(ScreenSurface& s) {
     s.text_colour = 15;
     s.clock.now_ns = 0;
     s.clock.next_frame_ns = 0;
-    advance_clock(s, int64_t{kScreenW} * kScreenH * PaceCosts::fill_pixel);
+    Charge(s, int64_t{kScreenW} * kScreenH * PaceCosts::fill_pixel);
 }
 
 void clear_screen(ScreenSurface& s) {
     ClearAll(s);
-    advance_clock(s, int64_t{kScreenW} * kScreenH * PaceCosts::fill_pixel);
+    Charge(s, int64_t{kScreenW} * kScreenH * PaceCosts::fill_pixel);
 }
 
 void set_attribute_colour(ScreenSurface& s, int attribute, int32_t value) {
@@ -55,7 +55,7 @@ void set_attribute_colour(ScreenSurface& s, int attribute, int32_t value) {
                          "colour " + std::to_string(value) + " has a component outside 0 to 63");
     }
     s.colours[size_t(attribute)] = uint32_t(value);
-    advance_clock(s, PaceCosts::palette_write);
+    Charge(s, PaceCosts::palette_write);
 }
 
 void set_text_colour(ScreenSurface& s, int c) {

@@ -1,5 +1,8 @@
 // The 80 x 30 grid of 8 x 16 text cells, drawn with the PC's character set.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "viewer/screen/raster.h"
@@ -13,20 +16,37 @@ namespace {
 
 constexpr int kRows = 30, kColumns = 80, kCellW = 8, kCellH = 16;
 
-// Replaces the whole cell at the cursor: glyph pixels in the text colour,
-// the rest attribute 0. Cells beyond the grid are not drawn.
-void PrintCell(ScreenSurface& s, unsigned char code) {
-    if (s.text_row >= 1 && s.text_row <= kRows && s.text_col >= 1 && s.text_col <= kColumns) {
-        const unsigned char* glyph = kCp437Cells[code];
-        const uint8_t ink = AttributeOf(s.text_colour);
-        const size_t x0 = size_t(s.text_col - 1) * kCellW;
-        const size_t y0 = size_t(s.text_row - 1) * kCellH;
-        for (int r = 0; r < kCellH; ++r) {
-            uint8_t* row = s.pixels.data() + (y0 + size_t(r)) * kScreenW + x0;
-            for (int c = 0; c < kCellW; ++c) row[c] = (glyph[r] & (0x80 >> c)) ? ink : 0;
-        }
+// A glyph row of eight pixels is one 8-byte word of the surface;
+// kRowMask[bits] has 0xFF in the bytes whose pixel the row's bits set, so a
+// row is kRowMask[bits] & ink in every byte.
+constexpr std::array<uint64_t, 256> kRowMask = [] {
+    std::array<uint64_t, 256> m{};
+    for (size_t bits = 0; bits < 256; ++bits) m[bits] = kBitPixels[bits] * 0xFF;
+    return m;
+}();
+
+// Every cell's sixteen row words, from the top.
+using CellRows = std::array<uint64_t, kCellH>;
+constexpr std::array<CellRows, 256> kCellRows = [] {
+    std::array<CellRows, 256> rows{};
+    for (size_t code = 0; code < 256; ++code) {
+        for (size_t r = 0; r < size_t(kCellH); ++r) rows[code][r] = kRowMask[kCp437Cells[code][r]];
     }
-    ++s.text_col;
+    return rows;
+}();
+
+// Replaces the whole cell whose top-left pixel is at `at`: glyph pixels in
+// the ink, the rest attribute 0.
+// Two rows at a time: the table holds them side by side.
+inline void DrawCell(uint8_t* at, const CellRows& cell, Word16 ink) {
+#pragma GCC unroll 8
+    for (size_t r = 0; r < size_t(kCellH); r += 2) {
+        Word16 rows;
+        std::memcpy(&rows, &cell[r], sizeof rows);
+        rows &= ink;
+        std::memcpy(at + r * kScreenW, &rows, 8);
+        std::memcpy(at + (r + 1) * kScreenW, reinterpret_cast<const uint8_t*>(&rows) + 8, 8);
+    }
 }
 
 }  // namespace
@@ -43,19 +63,43 @@ int Cp437FromUnicode(char32_t ch) {
 }
 
 void print_text(ScreenSurface& s, std::string_view text, LineEnd end) {
-    for (char ch : text) PrintCell(s, static_cast<unsigned char>(ch));
+    // Each character fills the cell at the cursor and moves it one column on;
+    // cells beyond the grid are not drawn.
+    if (s.text_row >= 1 && s.text_row <= kRows) {
+        Word16 ink;
+        for (int k = 0; k < 16; ++k) ink[k] = AttributeOf(s.text_colour);
+        uint8_t* row = s.pixels.data() + size_t(s.text_row - 1) * kCellH * kScreenW;
+        const int64_t first = s.text_col;
+        // The characters that land on columns 1 to kColumns.
+        const int64_t from = std::max<int64_t>(0, 1 - first);
+        const int64_t to = std::min<int64_t>(int64_t(text.size()), kColumns + 1 - first);
+        for (int64_t i = from; i < to; ++i) {
+            const auto code = static_cast<unsigned char>(text[size_t(i)]);
+            DrawCell(row + size_t(first + i - 1) * kCellW, kCellRows[code], ink);
+        }
+    }
+    s.text_col += int(text.size());
     if (end == LineEnd::new_line) {
         s.text_col = 1;
         ++s.text_row;
     }
-    advance_clock(s, int64_t(text.size()) * PaceCosts::text_cell);
+    Charge(s, int64_t(text.size()) * PaceCosts::text_cell);
 }
 
 void print_number(ScreenSurface& s, int16_t n) {
-    // In 32 bits: the absolute value of -32768 does not fit 16.
-    const int v = n;
-    const std::string text = (v < 0 ? "-" : " ") + std::to_string(std::abs(v)) + " ";
-    print_text(s, text, LineEnd::none);
+    // A sign or a blank, the digits, a blank. In 32 bits: the absolute value
+    // of -32768 does not fit 16.
+    char text[8];
+    char* end = text + sizeof text;
+    char* p = end;
+    *--p = ' ';
+    int v = std::abs(int{n});
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    *--p = n < 0 ? '-' : ' ';
+    print_text(s, std::string_view(p, size_t(end - p)), LineEnd::none);
 }
 
 }  // namespace kor

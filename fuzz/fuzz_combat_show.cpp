@@ -1,0 +1,67 @@
+// Fuzz target: a whole combat show, headless, of any 100-byte battle record
+// with weapon tables of any content.
+//
+// Input: the battle record (bytes 0 to 99, zeros where the input is shorter),
+// the length of "BEAMSPEC.DAT" (a word, taken modulo 1024), its bytes, then
+// the bytes of "TORPSPEC.DAT". The font and the picture file (pictures 1 to
+// 60, with the wreck picture among them) are made once by our own code, so
+// picture numbers beyond 60 read as empty records.
+//
+// The show runs with no pace and no key during the ticks; the closing wait is
+// answered with a key. It must come to an end: the outcome after at most 2000
+// ticks, or a stop with a message ("Illegal function call" for a picture that
+// cannot be drawn or a colour that cannot be shown, "Bad record number" for a
+// picture number below 1). A crash, a hang or undefined behaviour is a finding.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "common/fatal_error.h"
+#include "fuzz/fuzz_support.h"
+#include "viewer/headless_show.h"
+
+namespace {
+
+using kor::fuzz::Check;
+
+void WriteGameFiles(const std::string& dir) {
+    kor::fuzz::WriteHostFile(dir + "/TECH.MOF", kor::fuzz::MakeFont());
+    kor::fuzz::WriteHostFile(dir + "/RESOURCE.JEX", kor::fuzz::MakePictures(60));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& dir = kor::fuzz::ScratchDir();
+    static const bool written = (WriteGameFiles(dir), true);
+    (void)written;
+
+    kor::RecordBytes bytes{};
+    if (size > 0) std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
+    const kor::BattleRecord record = kor::DecodeRecord(bytes);
+    size_t at = std::min<size_t>(size, 100);
+    const size_t beam_length = std::min<size_t>(uint16_t(kor::fuzz::Word(data, size, at)) % 1024,
+                                                size - std::min(size, at + 2));
+    at = std::min(size, at + 2);
+    kor::fuzz::WriteHostFile(dir + "/BEAMSPEC.DAT", kor::fuzz::Bytes(data + at, data + at + beam_length));
+    at += beam_length;
+    kor::fuzz::WriteHostFile(dir + "/TORPSPEC.DAT", kor::fuzz::Bytes(data + at, data + size));
+
+    auto v = kor::StartHeadlessViewer(record, 1, dir + "/");
+    v->screen.clock.speed = 0;
+    kor::HeadlessKeys keys(*v);
+    try {
+        const kor::ShowEnd end = kor::PlayHeadless(*v, keys);
+        Check(end == kor::ShowEnd::outcome, "a show without the escape key ended by escape");
+        Check(keys.reached_closing_wait(), "the show ended without its closing wait");
+        kor::fuzz::Say("outcome after " + std::to_string(v->combat.tick) + " ticks: " + kor::OutcomeText(*v));
+    } catch (const kor::FatalError& e) {
+        Check(e.message == "Illegal function call" || e.message == "Bad record number",
+              "the show stopped with \"" + e.message + "\"");
+        kor::fuzz::Say(std::string("stopped at tick ") + std::to_string(v->combat.tick) + ": " + e.what());
+    }
+    Check(v->combat.tick >= 0 && v->combat.tick <= 2000, "the show ran " + std::to_string(v->combat.tick) + " ticks");
+    return 0;
+}

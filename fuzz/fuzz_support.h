@@ -1,0 +1,58 @@
+#pragma once
+// What the fuzz targets share: a scratch directory per process, whole-file
+// reads and writes, the check that stops a run when a result is wrong, and
+// game files (font, pictures, weapon tables) made by our own code.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kor::fuzz {
+
+using Bytes = std::vector<unsigned char>;
+
+// A directory of this process's own under $TMPDIR (or /tmp), created at the
+// first call and removed when the process exits normally. Several fuzzing
+// processes side by side never share one.
+const std::string& ScratchDir();
+// Removes everything inside the scratch directory, leaving it empty.
+void EmptyScratchDir();
+
+// The bytes of a file (empty when it cannot be read), and a file replaced by
+// bytes. These go straight to the host file system: they set up and inspect
+// what the code under test sees, and are not part of it.
+Bytes ReadHostFile(const std::string& path);
+void WriteHostFile(const std::string& path, const Bytes& bytes);
+
+// Prints the message and aborts, so the fuzzer keeps the input as a finding:
+// used where a result breaks a rule of the system, even without a crash.
+[[noreturn]] void Fail(const std::string& what);
+inline void Check(bool ok, const std::string& what) {
+    if (!ok) Fail(what);
+}
+
+// Whether KOR_FUZZ_VERBOSE is set: the targets then say what each input did
+// (for looking at a corpus with a replay program; never while fuzzing).
+bool Verbose();
+void Say(const std::string& what);
+
+// Checks that two screens' pixels (640 x 480 attributes, row by row) differ
+// only inside the rectangle x0..x1, y0..y1 (bounds included; it may reach
+// past the screen), and names the first pixel that breaks it.
+void CheckChangedOnlyWithin(const unsigned char* before, const unsigned char* after, int64_t x0, int64_t y0,
+                            int64_t x1, int64_t y1, const std::string& what);
+
+// Little-endian words of an input, 0 beyond its end.
+int16_t Word(const uint8_t* data, size_t size, size_t at);
+void PutWord(Bytes& out, size_t at, int16_t v);
+
+// Game files of our own making. MakeFont: 3072 bytes of 96 glyphs, each a
+// different small shape. MakePictures: `count` picture records of 5537 bytes,
+// each a w x h block (at most 105 x 93) in attributes 1 to 5 with five valid
+// colours. MakeWeaponTable: 10 records of `record_size` bytes, named, with
+// kill and damage words growing with the type.
+Bytes MakeFont();
+Bytes MakePictures(int count);
+Bytes MakeWeaponTable(size_t record_size);
+
+}  // namespace kor::fuzz

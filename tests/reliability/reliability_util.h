@@ -1,0 +1,270 @@
+#pragma once
+// What the reliability tests share: running the programs of the build and
+// seeing how they ended, battle files and game files made in code, and the
+// ways a test takes write access or disk space away (an immutable file, a
+// read-only mount, a small tmpfs), each undone when the test ends.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/battle_record.h"
+#include "tests/common/test_files.h"
+#include "viewer/pictures/picture_codec.h"
+
+namespace kor::reliability {
+
+using test::Bytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+// A whole file in one read (empty when it cannot be read).
+inline Bytes ReadWhole(const fs::path& p) {
+    Bytes b;
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) return b;
+    unsigned char buf[1 << 16];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) b.insert(b.end(), buf, buf + n);
+    ::close(fd);
+    return b;
+}
+
+inline std::string BinPath(const std::string& program) { return std::string(KOR_BIN_DIR) + "/" + program; }
+
+// How a program run ended and what it printed.
+struct ProgramRun {
+    bool exited = false;  // false: killed by a signal
+    int status = -1;      // exit status, or the signal
+    std::string out, err;
+    // Killed by a signal, or stopped by a sanitizer (which exits with 1).
+    bool Crashed() const {
+        return !exited || err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
+    }
+};
+
+// Runs a program with these arguments in cwd, stdout and stderr captured.
+inline ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& args, const fs::path& cwd) {
+    TempDir capture;
+    const std::string out_path = (capture / "out").string(), err_path = (capture / "err").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    ProgramRun r;
+    r.exited = WIFEXITED(ws);
+    r.status = r.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
+    const Bytes out = ReadWhole(out_path), err = ReadWhole(err_path);
+    r.out.assign(out.begin(), out.end());
+    r.err.assign(err.begin(), err.end());
+    return r;
+}
+
+inline bool Mentions(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// ---- battle files ----
+
+// A record whose bytes all depend on the tag, with the two owners set: any
+// shift, tear or change of its bytes shows.
+inline BattleRecord Tagged(int16_t left_owner, int16_t right_owner, int tag) {
+    return test::MakeRecord(left_owner, right_owner, tag);
+}
+
+inline int16_t CountOf(const Bytes& file) {
+    return file.size() < 2 ? int16_t(file.empty() ? 0 : file[0]) : int16_t(uint16_t(file[0] | file[1] << 8));
+}
+
+inline Bytes RecordIn(const Bytes& file, int k) {
+    Bytes r(100, 0);
+    const size_t at = 2 + 100 * size_t(k - 1);
+    for (size_t i = 0; i < 100 && at + i < file.size(); ++i) r[i] = file[at + i];
+    return r;
+}
+
+// ---- game files ----
+
+inline void PutWord(Bytes& out, size_t at, int v) {
+    if (out.size() < at + 2) out.resize(at + 2, 0);
+    out[at] = uint8_t(unsigned(v) & 0xFF);
+    out[at + 1] = uint8_t((unsigned(v) >> 8) & 0xFF);
+}
+
+// 96 glyphs, each a solid block 5 wide and 9 high.
+inline Bytes FontFile() {
+    Bytes font(3072, 0);
+    for (int g = 0; g < 96; ++g)
+        for (int r = 4; r <= 12; ++r) PutWord(font, size_t(32 * g + 2 * (r - 1)), 0x1F);
+    return font;
+}
+
+// One picture record: a w x h image in attributes 1 to 5 and five colours.
+inline Bytes PictureRecord(int w, int h, const std::array<ColourTriple, 5>& colours) {
+    std::vector<uint8_t> attrs(size_t(w) * size_t(h));
+    for (size_t i = 0; i < attrs.size(); ++i) attrs[i] = uint8_t(1 + i % 5);
+    return PictureRecordBytes(EncodePlanarImage(w, h, attrs), colours);
+}
+
+inline std::array<ColourTriple, 5> GoodColours() {
+    return {{{10, 20, 30}, {40, 0, 0}, {0, 40, 0}, {0, 0, 40}, {63, 63, 63}}};
+}
+
+// Pictures 1 to 60, each 80 x 60 (51 is the wreck).
+inline Bytes PictureFile() {
+    Bytes out;
+    const Bytes one = PictureRecord(80, 60, GoodColours());
+    for (int n = 1; n <= 60; ++n) out.insert(out.end(), one.begin(), one.end());
+    return out;
+}
+
+// Ten weapon records of `size` bytes with kill and damage values 2k and 3k.
+inline Bytes WeaponTable(size_t size) {
+    Bytes out(10 * size, 0);
+    for (int k = 1; k <= 10; ++k) {
+        const std::string name = "Weapon " + std::to_string(k);
+        std::memcpy(&out[size * size_t(k - 1)], name.data(), name.size());
+        PutWord(out, size * size_t(k) - 4, 2 * k);
+        PutWord(out, size * size_t(k) - 2, 3 * k);
+    }
+    return out;
+}
+
+// The four game files the viewer reads from its current directory.
+inline void WriteGameFiles(const fs::path& dir) {
+    WriteBytes(dir / "TECH.MOF", FontFile());
+    WriteBytes(dir / "RESOURCE.JEX", PictureFile());
+    WriteBytes(dir / "BEAMSPEC.DAT", WeaponTable(36));
+    WriteBytes(dir / "TORPSPEC.DAT", WeaponTable(38));
+}
+
+// A plain battle between two armed ships, pictures 1 and 2.
+inline BattleRecord ShipBattle(int32_t seed) {
+    BattleRecord r = ZeroRecord();
+    r.seed = seed;
+    r.left_mass = 150;
+    r.right_mass = 200;
+    std::memcpy(r.left.name, "Left ship           ", 20);
+    std::memcpy(r.right.name, "Right ship          ", 20);
+    for (Combatant* c : {&r.left, &r.right}) {
+        c->crew = 150;
+        c->beam_type = 4;
+        c->beam_count = 5;
+        c->torp_type = 3;
+        c->tube_count = 3;
+        c->ammo = 20;
+    }
+    r.left.owner = 1;
+    r.right.owner = 2;
+    r.left.picture = 1;
+    r.right.picture = 2;
+    r.left_shield = r.right_shield = 100;
+    return r;
+}
+
+// ---- taking write access and disk space away ----
+
+// Sets the immutable attribute on a file (not even root may then write it)
+// and clears it again at the end. Empty reason when it worked.
+class Immutable {
+public:
+    explicit Immutable(const fs::path& p) : path_(p) { reason_ = Set(true); }
+    ~Immutable() {
+        if (reason_.empty()) Set(false);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    const std::string& failure() const { return reason_; }
+
+private:
+    std::string Set(bool on) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return std::string("cannot open ") + path_.string() + ": " + std::strerror(errno);
+        int flags = 0;
+        std::string why;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+            why = std::string("the file system keeps no file attributes: ") + std::strerror(errno);
+        } else {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+                why = std::string("cannot set the immutable attribute: ") + std::strerror(errno);
+        }
+        ::close(fd);
+        return why;
+    }
+    fs::path path_;
+    std::string reason_;
+};
+
+// Gives this test process a mount namespace of its own, once, so the mounts
+// it makes vanish with it and are never seen outside. Empty when it worked.
+inline std::string PrivateMounts() {
+    static const std::string reason = [] {
+        if (::unshare(CLONE_NEWNS) != 0) return std::string("mounts not permitted: unshare: ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("mounts not permitted: ") + std::strerror(errno);
+        return std::string();
+    }();
+    return reason;
+}
+
+// A mount over a directory, undone at the end: a tmpfs of a given size, or
+// the directory itself bound read-only.
+class Mount {
+public:
+    static Mount Tmpfs(const fs::path& dir, const std::string& size) {
+        Mount m(dir);
+        if (!m.reason_.empty()) return m;
+        const std::string options = "size=" + size;
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            m.reason_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        return m;
+    }
+    static Mount ReadOnly(const fs::path& dir) {
+        Mount m(dir);
+        if (!m.reason_.empty()) return m;
+        if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            m.reason_ = std::string("cannot bind a read-only mount: ") + std::strerror(errno);
+            ::umount2(dir.c_str(), MNT_DETACH);
+        }
+        return m;
+    }
+    Mount(Mount&& o) noexcept : dir_(std::move(o.dir_)), reason_(std::move(o.reason_)) { o.reason_ = "moved"; }
+    ~Mount() {
+        if (reason_.empty()) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    const std::string& failure() const { return reason_; }
+
+private:
+    explicit Mount(const fs::path& dir) : dir_(dir), reason_(PrivateMounts()) {}
+    fs::path dir_;
+    std::string reason_;
+};
+
+}  // namespace kor::reliability
