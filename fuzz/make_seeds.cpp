@@ -100,7 +100,7 @@ void BattleFileSeeds() {
 
     Bytes truncated{0};
     Bytes t = BattleFile({{1, 2}, {3, 4}, {5, 6}}, 60);
-    t.resize(t.size() - 30);  // the last record loses its right owner
+    t.erase(t.end() - 30, t.end());  // the last record loses its right owner
     Append(truncated, t);
     Seed("battle_files", "host-truncated", truncated);
 
