@@ -1,10 +1,11 @@
 // The show screen: the arena, the two picture panels with their colours
 // sorted apart, the status captions and figures, markers and shield rings.
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "common/data_dir.h"
 #include "viewer/combat/arena_geometry.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/pictures/picture.h"
@@ -212,12 +213,16 @@ void DrawStatusPanel(Viewer& v) {
     const int d = std::abs(int{st.left_x} - int{st.right_x});
     st.distance = static_cast<int16_t>(d > INT16_MAX ? INT16_MAX : d);
     // The distance in pixels reads as hundreds of meters: "[ 580" + "00 meters ]".
-    std::string line = "[";
-    line += st.distance < 0 ? "" : " ";
-    line += NumberText(st.distance);
-    line += "00 meters ]     ";
+    // Made in place: the panel is drawn every tick and after every shot.
+    constexpr std::string_view kTail = "00 meters ]     ";
+    char line[32];
+    char* end = line;
+    *end++ = '[';
+    if (st.distance >= 0) *end++ = ' ';
+    end = std::to_chars(end, line + sizeof line, int{st.distance}).ptr;
+    end = std::copy(kTail.begin(), kTail.end(), end);
     set_text_colour(s, 12);
-    PrintAt(s, 12, 33, line, LineEnd::new_line);
+    PrintAt(s, 12, 33, std::string_view(line, size_t(end - line)), LineEnd::new_line);
     set_text_colour(s, 11);
 
     PrintFigure(s, 17, 27, b.left_shield, "   ");

@@ -271,6 +271,9 @@ void ExplodeSide(Viewer& v, Side side) {
             if (CombatRandom(st, 1, 100) < 30) --p.dx;
             if (CombatRandom(st, 1, 100) > 80) ++p.dy;
             if (CombatRandom(st, 1, 100) < 30) --p.dy;
+            // The move's computing takes its time, the particle already drawn
+            // at its new point.
+            advance_clock(s, PaceCosts::particle_step);
         }
     }
 

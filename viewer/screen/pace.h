@@ -31,6 +31,10 @@ struct PaceCosts {
     static constexpr int64_t draw_command = 10'000;   // per command of a draw string
     static constexpr int64_t delay_round = 40'000;    // per empty round of a busy-wait delay
     static constexpr int64_t key_poll = 1'000'000;    // per poll of the keyboard that finds no key
+    // per move of a particle of the closing explosion: its four random draws
+    // and its arithmetic, the computing that gives the explosion its length
+    // (some 4,000 moves: about 3 s)
+    static constexpr int64_t particle_step = 650'000;
 };
 
 class Presenter {

@@ -496,10 +496,18 @@ TEST(CombatShow, ExplosionDrawsFourPerLiveParticleVisit) {
         fill_box(a.v->screen, 2, 2, 638, 199, 0);
         // Particle visits: each erases its point (colour 0 under the pen) once
         // the particles are set up; the closing box is the one other such op.
-        int visits = 0;
+        int visits = 0, steps = 0;
         int first_x = -1, first_y = -1, lowest = 0, min_x = 640, max_x = 0;
+        int64_t last_ns = a.v->screen.clock.now_ns;
         EveryOperation watch(a.v->screen, [&](const ScreenSurface& s) {
+            const int64_t cost = s.clock.now_ns - last_ns;
+            last_ns = s.clock.now_ns;
             if (a.trace.size() < 160) return;
+            // Each visit ends with the time its computing takes.
+            if (cost == PaceCosts::particle_step) {
+                ++steps;
+                return;
+            }
             const int c = read_pixel(s, s.pen_x, s.pen_y);
             if (c == 0 && visits++ == 0) {
                 first_x = s.pen_x;
@@ -518,6 +526,7 @@ TEST(CombatShow, ExplosionDrawsFourPerLiveParticleVisit) {
         ASSERT_GE(a.trace.size(), 160u);
         EXPECT_EQ(Draws(a.trace.begin(), a.trace.begin() + 160), Repeat(kParticle, 160));
         EXPECT_EQ(Draws(a.trace.begin() + 160, a.trace.end()), Repeat(kDrift, 4 * visits));
+        EXPECT_EQ(steps, visits);
         EXPECT_GT(visits, 80);
         // All particles start on the exploding side's centre line.
         EXPECT_EQ(first_x, side == LEFT ? 40 : 335);
