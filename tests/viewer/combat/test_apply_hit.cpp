@@ -153,8 +153,8 @@ protected:
         std::ofstream f(dir_ + "/" + name, std::ios::binary);
         for (size_t i = 0; i < size; ++i) f.put(static_cast<char>(Pattern(i)));
     }
-    template <typename Spec>
-    static std::vector<unsigned char> Bytes(const Spec& s) {
+    template <typename Buffer>
+    static std::vector<unsigned char> Bytes(const Buffer& s) {
         const auto* p = reinterpret_cast<const unsigned char*>(&s);
         return {p, p + sizeof s};
     }
