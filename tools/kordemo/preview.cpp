@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/kordemo/demo.h"
+#include "viewer/pictures/planet.h"
 
 namespace kor::demo {
 namespace {
@@ -40,29 +41,16 @@ uint32_t Rgb6(int r, int g, int b) {
 
 int Word(const unsigned char* p) { return int(int16_t(uint16_t(p[0] | p[1] << 8))); }
 
-// The viewer's planet colours for a planet_shade, as (red, green, blue).
+// The viewer's planet colours for a planet_shade, as 0xRRGGBB: computed by
+// the viewer's own rule, so the sheet shows planets as a show does.
 std::array<uint32_t, 6> PlanetColours(int s) {
+    ScreenSurface screen;
+    PaletteTable palette{};
+    BattleRecord battle = ZeroRecord();
+    battle.planet_shade = int16_t(s);
+    set_planet_colours(screen, palette, battle);
     std::array<uint32_t, 6> out{};
-    for (int i = 1; i <= 5; ++i) {
-        int red, blue, green;
-        if (s > 80) {
-            red = blue = green = 5 * i + 35;
-        } else if (s > 40) {
-            red = 5 * i + 10;
-            blue = 5 * i + red;
-            green = red + 3 * i;
-            if (i == 3 || i == 5) blue /= 3, red /= 4;
-            if (i == 4 && s % 3 == 1) red = 0, blue = 55, green = 0;
-            if (i == 2) red = blue = green = 60;
-        } else {
-            red = 3 * i + 40;
-            blue = red - 5 * i;
-            green = red - 3 * i;
-        }
-        if (red < 50) red += s % 10;
-        if (red < 50) red += s % 13;
-        out[size_t(i)] = Rgb6(red, green, blue);
-    }
+    for (int i = 1; i <= 5; ++i) out[size_t(i)] = AttributeRgb(screen, i);
     return out;
 }
 
