@@ -8,6 +8,7 @@
 //   bench_combat --pace-report   durations of a show's phases at the default pace
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,9 +197,17 @@ int OneShow() {
     Keys keys(*v);
     v->screen.keys = &keys;
     RunCombatShow(*v);
-    std::printf("ticks %d, CombatRandom draws %llu, left ammo %d, right ammo %d, shields %d/%d, virtual %.1f s\n",
+    // A digest of the final screen (FNV-1a over attributes and colours), so a
+    // faster build can be checked to leave exactly the same show behind.
+    uint64_t digest = 0xcbf29ce484222325u;
+    auto mix = [&](uint64_t byte) { digest = (digest ^ byte) * 0x100000001b3u; };
+    for (uint8_t p : v->screen.pixels) mix(p);
+    for (uint32_t c : v->screen.colours) mix(c);
+    std::printf("ticks %d, CombatRandom draws %llu, left ammo %d, right ammo %d, shields %d/%d, virtual %lld ns, "
+                "screen %016llx\n",
                 v->combat.tick, (unsigned long long)v->combat.draws, v->battle.left.ammo, v->battle.right.ammo,
-                v->battle.left_shield, v->battle.right_shield, double(v->screen.clock.now_ns) / 1e9);
+                v->battle.left_shield, v->battle.right_shield, (long long)v->screen.clock.now_ns,
+                (unsigned long long)digest);
     return 0;
 }
 

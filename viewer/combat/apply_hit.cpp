@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "viewer/combat/combat_show.h"
+#include "viewer/screen/raster.h"
 
 namespace kor {
 
@@ -38,6 +39,23 @@ Real Divisor(int16_t mass) {
 // lives in attributes 6 to 10, the right one (ship or planet) in 1 to 5.
 int FirstAttribute(Side target) { return target == LEFT ? 6 : 1; }
 
+const ColourTriple& StoredColour(const Viewer& v, Side target, int k) {
+    return target == LEFT ? v.left_colours[k] : v.palette[k];
+}
+
+// Whether a frame can come due between the flash and the restore (ten
+// colour writes), or the restore can fail on a stored triple that is no
+// colour, leaving the flash on the screen.
+bool FlashCanBeSeen(const Viewer& v, Side target) {
+    if (FrameComesDue(v.screen, 10 * PaceCosts::palette_write)) return true;
+    for (int k = 1; k <= 5; ++k) {
+        const ColourTriple& t = StoredColour(v, target, k);
+        for (int16_t w : {t.red, t.green, t.blue})
+            if (w < 0 || w > 63) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) {
@@ -50,12 +68,17 @@ void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) 
     const int first = FirstAttribute(target);
 
     // 1. Flash: three free draws per attribute, taken as red, blue, green.
+    // The colours are put back at the end of the hit; when no frame can come
+    // due before then, nothing can show them, and only the draws and the
+    // time of the five writes remain.
+    const bool seen = FlashCanBeSeen(v, target);
     for (int a = first; a < first + 5; ++a) {
         const int red = FreeRandom(v.free_random, 1, 60);
         const int blue = FreeRandom(v.free_random, 1, 60);
         const int green = FreeRandom(v.free_random, 1, 60);
-        set_attribute_colour(v.screen, a, PackColour(red, green, blue));
+        if (seen) set_attribute_colour(v.screen, a, PackColour(red, green, blue));
     }
+    if (!seen) Charge(v.screen, 5 * PaceCosts::palette_write);
 
     // 2. Shield: divide, multiply by 80, subtract from S, subtract 1; S unchanged yet.
     int16_t s = StoreRounded(Real(shield) - (p / div) * 80 - 1);
@@ -88,10 +111,7 @@ void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) 
     shield = s;
 
     // 6. Restore the target's picture colours from their stored triples.
-    for (int k = 1; k <= 5; ++k) {
-        const ColourTriple& t = target == LEFT ? v.left_colours[k] : v.palette[k];
-        apply_colour(v.screen, first + k - 1, t);
-    }
+    for (int k = 1; k <= 5; ++k) apply_colour(v.screen, first + k - 1, StoredColour(v, target, k));
 }
 
 }  // namespace kor

@@ -18,19 +18,16 @@ const int32_t kCombatTable[120] = {
     706, 132, 612, 439, 696, 33,  395, 312, 167, 741,  // 110..119
 };
 
-namespace {
-
-constexpr int64_t kEntries = 119;
-
-// The entry the next draw uses after `index`. The step is taken in 64 bits so
-// that a seed of INT32_MAX moves on to entry 1 instead of overflowing. Above
-// 119 the sequence starts again at entry 1, so every seed from 119 up begins
-// there; -1 steps onto entry 0. A seed below -1 would step below entry 0,
-// outside the table: such an index is taken modulo 119 into 1..119 (entry
-// ((i - 1) mod 119) + 1, the modulo never negative), so that the sequence
-// still runs through the table in order, as if the seed had been raised by a
-// multiple of 119.
-int32_t NextIndex(int32_t index) {
+// The entry after `index` when index + 1 is not 1..119: see NextCombatIndex.
+int32_t NextCombatIndexSlow(int32_t index) {
+    // The step is taken in 64 bits so that a seed of INT32_MAX moves on to
+    // entry 1 instead of overflowing. Above 119 the sequence starts again at
+    // entry 1, so every seed from 119 up begins there; -1 steps onto entry 0.
+    // A seed below -1 would step below entry 0, outside the table: such an
+    // index is taken modulo 119 into 1..119 (entry ((i - 1) mod 119) + 1, the
+    // modulo never negative), so that the sequence still runs through the
+    // table in order, as if the seed had been raised by a multiple of 119.
+    constexpr int64_t kEntries = 119;
     int64_t i = int64_t{index} + 1;
     if (i > kEntries) return 1;
     if (i < 0) {
@@ -41,45 +38,17 @@ int32_t NextIndex(int32_t index) {
     return static_cast<int32_t>(i);
 }
 
-// floor(a / b) for b > 0, rounding toward minus infinity.
-int32_t FloorDiv(int32_t a, int32_t b) {
-    int32_t q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return q;
-}
-
-int16_t Saturate16(int64_t x) {
+int16_t CombatValueSlow(int16_t lo, int16_t hi, int32_t t) {
+    // floor(p / 1000) for any sign, rounding toward minus infinity.
+    const int32_t p = (int32_t{hi} - int32_t{lo}) * t + 500;
+    int32_t q = p / 1000;
+    if (p % 1000 != 0 && p < 0) --q;
+    const int64_t x = int64_t{lo} + q;
     if (x > INT16_MAX) return INT16_MAX;
     if (x < INT16_MIN) return INT16_MIN;
     return static_cast<int16_t>(x);
 }
 
-// Kept out of line: a draw is made hundreds of thousands of times a show,
-// and the recording is for tests only.
-[[gnu::noinline]] void Record(CombatState& state, int16_t lo, int16_t hi) { state.trace->emplace_back(lo, hi); }
-
-}  // namespace
-
-int16_t CombatRandom(CombatState& state, int16_t lo, int16_t hi) {
-    ++state.draws;
-    if (state.trace) Record(state, lo, hi);
-    state.random_index = NextIndex(state.random_index);
-    const int32_t t = kCombatTable[state.random_index];
-    // (hi - lo) of two widened 16-bit values times at most 989 fits in 32 bits.
-    const int32_t p = (int32_t{hi} - int32_t{lo}) * t;
-    // Adding 500 before the floored division rounds an exact half up.
-    return Saturate16(int64_t{lo} + FloorDiv(p + 500, 1000));
-}
-
-int16_t FreeRandom(FreeGenerator& gen, int16_t lo, int16_t hi) {
-    // n is formed in 32 bits: |hi - lo| of two 16-bit values reaches 65535.
-    const int64_t diff = int64_t{hi} - int64_t{lo};
-    const uint64_t n = static_cast<uint64_t>(diff < 0 ? -diff : diff);
-    // floor(n * u) with u = x / 2^64 for the generator's 64-bit output x: done
-    // in integers, so it is exact and never reaches n.
-    const uint64_t x = gen();
-    const uint64_t k = static_cast<uint64_t>((static_cast<unsigned __int128>(x) * n) >> 64);
-    return Saturate16(int64_t{lo} + static_cast<int64_t>(k));
-}
+void RecordCombatDraw(CombatState& state, int16_t lo, int16_t hi) { state.trace->emplace_back(lo, hi); }
 
 }  // namespace kor

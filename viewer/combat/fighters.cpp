@@ -6,6 +6,7 @@
 
 #include "viewer/combat/combat_show.h"
 #include "viewer/screen/draw_program.h"
+#include "viewer/screen/raster.h"
 
 namespace kor {
 
@@ -22,6 +23,11 @@ constexpr DrawProgram kRightReturning = CompileDrawString("c14u6f3g3");
 constexpr DrawProgram kErasePointingLeft = CompileDrawString("c0u6g3f3");
 constexpr DrawProgram kErasePointingRight = CompileDrawString("c0u6f3g3");
 static_assert(kLeftOutbound.compiled && kErasePointingRight.compiled);
+// The launch flash of each side's sprite: shown and erased at once.
+constexpr DrawProgram kLeftLaunchFlash = CompileDrawString("c11u6g3f3c0u6g3f3");
+constexpr DrawProgram kRightLaunchFlash = CompileDrawString("c14u6g3f3c0u6g3f3");
+static_assert(JoinsDrawPrograms(kLeftLaunchFlash, kLeftReturning, kErasePointingLeft));
+static_assert(JoinsDrawPrograms(kRightLaunchFlash, kRightOutbound, kErasePointingLeft));
 
 const DrawProgram& SpriteOf(Side side, int16_t state) {
     if (side == LEFT) return state == 1 ? kLeftOutbound : kLeftReturning;
@@ -33,7 +39,7 @@ const DrawProgram& EraseOf(Side side, int16_t state) {
     return pointing_right ? kErasePointingRight : kErasePointingLeft;
 }
 
-void PenAt(ScreenSurface& s, int x, int y) { plot_point(s, x, y, 0); }
+void PenAt(ScreenSurface& s, int x, int y) { PlotPoint(s, x, y, 0); }
 
 // Ammunition only ever comes back after it was taken, so it cannot pass the
 // 16-bit range; the guard keeps a damaged record from wrapping all the same.
@@ -57,9 +63,12 @@ void DrawLandingLines(ScreenSurface& s, int x, int y, int marker_x, int colour) 
     for (int k = 0; k <= 2; ++k) draw_line(s, x + k, y, marker_x + k, 90, colour);
 }
 
-void ShowLaunchSprite(ScreenSurface& s, const DrawProgram& sprite) {
-    RunDrawProgram(s, sprite);
-    RunDrawProgram(s, kErasePointingLeft);
+void ShowLaunchSprite(ScreenSurface& s, Side side) {
+    if (side == LEFT) {
+        RunDrawProgramPair(s, kLeftReturning, kErasePointingLeft, kLeftLaunchFlash);
+    } else {
+        RunDrawProgramPair(s, kRightOutbound, kErasePointingLeft, kRightLaunchFlash);
+    }
 }
 
 }  // namespace
@@ -87,22 +96,22 @@ void LaunchFighter(Viewer& v, Side side) {
     // along the lane back to the marker's x. The sprite flashes at every
     // position and is gone; the fighter is first drawn by the next step.
     ScreenSurface& s = v.screen;
-    const DrawProgram& sprite = side == LEFT ? kLeftReturning : kRightOutbound;  // both point left
+    // Both sides' launch sprites point left.
     const int away = side == LEFT ? -1 : 1;
     const int ly = LaneY(lane);
     const int turn_x = home + 10 * away;
     for (int k = 0; k <= 10; ++k) {
         PenAt(s, home + k * away, 90);
-        ShowLaunchSprite(s, sprite);
+        ShowLaunchSprite(s, side);
     }
     const int dy = ly < 90 ? -1 : 1;
     for (int y = 90; y != ly; y += dy) {
         plot_point_text_colour(s, turn_x, y);
-        ShowLaunchSprite(s, sprite);
+        ShowLaunchSprite(s, side);
     }
     for (int k = 0; k <= 10; ++k) {
         PenAt(s, turn_x - k * away, ly);
-        ShowLaunchSprite(s, sprite);
+        ShowLaunchSprite(s, side);
     }
 }
 
@@ -224,7 +233,7 @@ void SparkBurst(Viewer& v, int x, int y) {
         for (int i = 1; i <= 20; ++i) {
             Spark& p = sparks[i];
             if (p.x == kDead) continue;
-            plot_point(s, p.x, p.y, 0);
+            PlotPoint(s, p.x, p.y, 0);
             p.x += p.vx;
             p.y += p.vy;
             // A spark that leaves the arena never comes back.
@@ -232,7 +241,7 @@ void SparkBurst(Viewer& v, int x, int y) {
                 p.x = kDead;
                 --live;
             }
-            if (p.x != kDead && step < 200) plot_point(s, p.x, p.y, 15);
+            if (p.x != kDead && step < 200) PlotPoint(s, p.x, p.y, 15);
         }
     }
 }

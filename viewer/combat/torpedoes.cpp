@@ -4,6 +4,7 @@
 
 #include "viewer/combat/combat_show.h"
 #include "viewer/screen/draw_program.h"
+#include "viewer/screen/raster.h"
 
 namespace kor {
 
@@ -15,7 +16,10 @@ constexpr DrawProgram kShapeA = CompileDrawString("c12nu7nd7nl7nr7c15ne3nf3ng3nh
 constexpr DrawProgram kEraseA = CompileDrawString("c0nu7nd7nl7nr7ne3nf3ng3nh3");
 constexpr DrawProgram kShapeB = CompileDrawString("c12ne5nf5ng5nh5c15nu3nd3nl3nr3");
 constexpr DrawProgram kEraseB = CompileDrawString("c0ne5nf5ng5nh5nu3nd3nl3nr3");
-static_assert(kShapeA.compiled && kEraseA.compiled && kShapeB.compiled && kEraseB.compiled);
+// Each shape shown and erased at once.
+constexpr DrawProgram kFlashA = CompileDrawString("c12nu7nd7nl7nr7c15ne3nf3ng3nh3c0nu7nd7nl7nr7ne3nf3ng3nh3");
+constexpr DrawProgram kFlashB = CompileDrawString("c12ne5nf5ng5nh5c15nu3nd3nl3nr3c0ne5nf5ng5nh5nu3nd3nl3nr3");
+static_assert(JoinsDrawPrograms(kFlashA, kShapeA, kEraseA) && JoinsDrawPrograms(kFlashB, kShapeB, kEraseB));
 
 // A torpedo hit carries twice the table's words; a doubled word beyond the
 // 16-bit range is held at the range's end rather than wrapped.
@@ -30,10 +34,20 @@ void ShowStarStep(Viewer& v, Side side, int x, int y) {
     int16_t& toggle = v.torpedo_toggle[side];
     const bool shape_a = toggle == 0;
     toggle = shape_a ? 1 : 0;
-    plot_point(v.screen, x, y, 12);
-    RunDrawProgram(v.screen, shape_a ? kShapeA : kShapeB);
-    plot_point(v.screen, x, y, 0);
-    RunDrawProgram(v.screen, shape_a ? kEraseA : kEraseB);
+    ScreenSurface& s = v.screen;
+    const DrawProgram& shape = shape_a ? kShapeA : kShapeB;
+    const DrawProgram& erase = shape_a ? kEraseA : kEraseB;
+    plot_point(s, x, y, 12);
+    if (FrameComesDue(s, shape.cost_ns + PaceCosts::pixel + erase.cost_ns)) {
+        RunDrawProgram(s, shape);
+        plot_point(s, x, y, 0);
+        RunDrawProgram(s, erase);
+    } else {
+        // Unseen, the star is only erased: the centre point first (the star
+        // covers it and leaves the pen there), then both shapes in one pass.
+        plot_point(s, x, y, 0);
+        RunDrawProgram(s, shape_a ? kFlashA : kFlashB);
+    }
 }
 
 }  // namespace

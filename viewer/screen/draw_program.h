@@ -194,4 +194,20 @@ constexpr DrawProgram CompileDrawString(std::string_view t) {
 
 void RunDrawProgram(ScreenSurface& s, const DrawProgram& p);
 
+// True when `both` is the text of `first` followed by that of `second`, and
+// running it is running the two one after the other: `second` sets its own
+// colour before its first move, and `first` does not end in a pending "n".
+constexpr bool JoinsDrawPrograms(const DrawProgram& both, const DrawProgram& first, const DrawProgram& second) {
+    const std::string_view a = first.source, b = second.source, ab = both.source;
+    if (!both.compiled || !first.compiled || !second.compiled) return false;
+    if (ab.size() != a.size() + b.size() || ab.substr(0, a.size()) != a || ab.substr(a.size()) != b) return false;
+    if (a.empty() || a.back() == 'n' || a.back() == 'N' || b.empty() || (b[0] != 'c' && b[0] != 'C')) return false;
+    return true;
+}
+
+// A figure shown and taken away again: `first` and then `second` from the
+// pen, `both` being the two joined (JoinsDrawPrograms). While no frame can
+// come due in between, `first` alone is never seen: `both` runs in one pass.
+void RunDrawProgramPair(ScreenSurface& s, const DrawProgram& first, const DrawProgram& second, const DrawProgram& both);
+
 }  // namespace kor

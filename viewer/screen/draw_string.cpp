@@ -139,4 +139,14 @@ void RunDrawProgram(ScreenSurface& s, const DrawProgram& p) {
     Charge(s, p.cost_ns);
 }
 
+void RunDrawProgramPair(ScreenSurface& s, const DrawProgram& first, const DrawProgram& second, const DrawProgram& both) {
+    // A figure partly off the surface costs less than on it, never more.
+    if (FrameComesDue(s, first.cost_ns + second.cost_ns)) {
+        RunDrawProgram(s, first);
+        RunDrawProgram(s, second);
+    } else {
+        RunDrawProgram(s, both);
+    }
+}
+
 }  // namespace kor

@@ -8,11 +8,7 @@
 
 namespace kor {
 
-void plot_point(ScreenSurface& s, int x, int y, int colour) {
-    s.pen_x = PenValue(x);
-    s.pen_y = PenValue(y);
-    Charge(s, SetPixel(s, x, y, AttributeOf(colour)) * PaceCosts::pixel);
-}
+void plot_point(ScreenSurface& s, int x, int y, int colour) { PlotPoint(s, x, y, colour); }
 
 void plot_point_text_colour(ScreenSurface& s, int x, int y) { plot_point(s, x, y, s.text_colour); }
 

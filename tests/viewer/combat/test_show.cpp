@@ -430,7 +430,7 @@ TEST(CombatShow, LeftSideActsBeforeRightSide) {
              b.left.tube_count = b.right.tube_count = 1;
              b.left.torp_type = b.right.torp_type = 7;
              b.left.ammo = b.right.ammo = 5;
-             b.left_shield = b.right_shield = 100;
+             b.left_shield = 100;
          },
          3, 2, [](int16_t r) { return r < 7; }, 1, 17, 142,
          [](const TickView& t) { return t.battle.left.ammo == 4; },
@@ -439,7 +439,7 @@ TEST(CombatShow, LeftSideActsBeforeRightSide) {
          [](BattleRecord& b) {
              b.left.beam_count = b.right.beam_count = 1;
              b.left.beam_type = b.right.beam_type = 1;
-             b.left_shield = b.right_shield = 100;
+             b.left_shield = 100;
          },
          // Ticks 1 to 190 draw twice for the beams at fighters and twice to recharge.
          4 * 190 + 1, 3, [](int16_t r) { return r < 7; }, 1, 20, 191,
@@ -448,7 +448,7 @@ TEST(CombatShow, LeftSideActsBeforeRightSide) {
         {"beams at fighters, tick 2: a fighter out on each side, fires below 5",
          [](BattleRecord& b) {
              b.left.beam_count = b.right.beam_count = 1;
-             b.left_shield = b.right_shield = 100;
+             b.left_shield = 100;
              b.left.bay_count = b.right.bay_count = 20;  // both launch at tick 1
              b.left.ammo = b.right.ammo = 1;
          },
@@ -607,6 +607,70 @@ TEST(CombatShow, SameRecordSameShowWhateverTheKeysAndThePresenter) {
     }
     EXPECT_GT(first->trace.size(), 1000u);
     EXPECT_GT(Count(first->trace, kFight) + Count(first->trace, kTorpedoDraw), 0u);
+}
+
+// Drawing that a window could never show is left out while no frame comes due
+// (a flash erased at once, colours put back): the frames a window is handed,
+// their times and the final screen must be those of a show that draws every
+// step. The reference sees the surface after every operation and takes from
+// it the frames a 60 fps window would have been handed.
+uint64_t Digest(const ScreenSurface& s) {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (uint8_t p : s.pixels) h = (h ^ p) * 0x100000001b3u;
+    for (uint32_t c : s.colours) h = (h ^ c) * 0x100000001b3u;
+    return (h ^ uint64_t(uint16_t(s.pen_x)) ^ uint64_t(uint16_t(s.pen_y)) << 16) * 0x100000001b3u;
+}
+
+TEST(CombatShow, LeftOutDrawingNeverChangesAFrame) {
+    BattleRecord b = TwoShips();
+    GameFiles files;
+    Gunner(b.left, files, 3, 6);
+    Gunner(b.right, files, 3, 5);
+    files.torpedoes[4] = {5, 20};
+    b.left.tube_count = b.right.tube_count = 3;
+    b.left.torp_type = b.right.torp_type = 4;
+    b.left.ammo = b.right.ammo = 40;
+    b.left.bay_count = 3;
+    b.right.bay_count = 5;
+    b.left.crew = b.right.crew = 400;
+    b.left_mass = b.right_mass = 900;
+    b.left_shield = 100;
+    b.seed = 31;
+
+    using Frames = std::vector<std::pair<int64_t, uint64_t>>;
+    struct Window : Presenter {
+        Frames frames;
+        void present(const ScreenSurface& s, int64_t at) override { frames.emplace_back(at, Digest(s)); }
+    } window;
+    auto shown = PrepareShow(b, files);
+    shown->run(&window);
+
+    Frames expected;
+    int64_t next = 0;  // a fresh clock's first frame time
+    auto reference = PrepareShow(b, files);
+    EveryOperation watch(reference->v->screen, [&](const ScreenSurface& s) {
+        if (s.clock.now_ns < next) return;
+        expected.emplace_back(next, Digest(s));
+        next = (s.clock.now_ns / kFrameNs + 1) * kFrameNs;
+    });
+    reference->run(&watch);
+    auto headless = PlayShow(b, files);
+
+    EXPECT_GT(headless->v->combat.tick, 300);
+    EXPECT_LT(headless->v->combat.tick, 2000);
+    EXPECT_GT(Count(headless->trace, kFight), 5u);
+    EXPECT_GT(Count(headless->trace, kTorpedoDraw), 10u);
+    EXPECT_GT(window.frames.size(), 1000u);
+    ASSERT_EQ(window.frames.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        ASSERT_EQ(window.frames[k], expected[k]) << "frame " << k;
+    }
+    for (const PlayedShow* other : {shown.get(), headless.get()}) {
+        EXPECT_EQ(Digest(other->v->screen), Digest(reference->v->screen));
+        EXPECT_EQ(other->v->screen.clock.now_ns, reference->v->screen.clock.now_ns);
+        EXPECT_EQ(other->trace, reference->trace);
+        EXPECT_EQ(std::memcmp(&other->v->battle, &reference->v->battle, sizeof(BattleRecord)), 0);
+    }
 }
 
 }  // namespace
