@@ -2,6 +2,7 @@
 // Everything the viewer keeps for the whole run, in one place, so a test or a
 // tool can build a fresh viewer and run many battles in one process.
 #include <array>
+#include <random>
 #include <string>
 
 #include "common/battle_record.h"

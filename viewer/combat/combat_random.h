@@ -2,9 +2,9 @@
 // The fixed 119-entry sequence behind every decision of a show, and the free
 // generator behind effects that change nothing of the battle's course.
 #include <cstdint>
-#include <random>
 
 #include "viewer/combat/combat_state.h"
+#include "viewer/combat/free_generator.h"
 
 namespace kor {
 
@@ -39,7 +39,6 @@ inline int16_t CombatRandom(CombatState& state, int16_t lo, int16_t hi) {
     return CombatValueSlow(lo, hi, t);
 }
 
-using FreeGenerator = std::mt19937_64;
 // lo + floor(|hi - lo| * u) for a fraction u in [0, 1).
 // Inline: a show makes hundreds of thousands of free draws, mostly with
 // constant bounds.
