@@ -49,13 +49,14 @@ void AddOne(int16_t& ammo) {
 
 // The fighters of one lane, in the order the passes take them: right
 // outbound, left outbound, right returning, left returning.
+// `f` draws only: it changes no lane state.
 template <typename F>
-void ForEachFighterInDrawOrder(CombatState& st, int lane, F&& f) {
-    for (int16_t state : {int16_t{1}, int16_t{2}}) {
-        for (Side side : {RIGHT, LEFT}) {
-            if (st.lane_state[side][lane] == state) f(side, state);
-        }
-    }
+void ForEachFighterInDrawOrder(const CombatState& st, int lane, F&& f) {
+    const int16_t right = st.lane_state[RIGHT][lane], left = st.lane_state[LEFT][lane];
+    if (right == 1) f(RIGHT, int16_t{1});
+    if (left == 1) f(LEFT, int16_t{1});
+    if (right == 2) f(RIGHT, int16_t{2});
+    if (left == 2) f(LEFT, int16_t{2});
 }
 
 // The three landing lines from the fighter's point to its own marker's centre.
@@ -68,6 +69,64 @@ void ShowLaunchSprite(ScreenSurface& s, Side side) {
         RunDrawProgramPair(s, kLeftReturning, kErasePointingLeft, kLeftLaunchFlash);
     } else {
         RunDrawProgramPair(s, kRightOutbound, kErasePointingLeft, kRightLaunchFlash);
+    }
+}
+
+// What a run of launch flashes leaves behind: the sprite erased at every
+// point of the run. Along y 90 and along the lane a run is the 11 points of
+// the leg; up or down to the lane it is cut into runs of 8.
+#define KOR_SPRITE "u6g3f3"
+#define KOR_STEP(m) m KOR_SPRITE
+constexpr DrawProgram kSweepLeft = CompileDrawString(
+    "c0" KOR_SPRITE KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1")
+        KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1"));
+constexpr DrawProgram kSweepRight = CompileDrawString(
+    "c0" KOR_SPRITE KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1")
+        KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1"));
+constexpr DrawProgram kSweepUp = CompileDrawString(
+    "c0" KOR_SPRITE KOR_STEP("u1") KOR_STEP("u1") KOR_STEP("u1") KOR_STEP("u1") KOR_STEP("u1") KOR_STEP("u1")
+        KOR_STEP("u1"));
+constexpr DrawProgram kSweepDown = CompileDrawString(
+    "c0" KOR_SPRITE KOR_STEP("d1") KOR_STEP("d1") KOR_STEP("d1") KOR_STEP("d1") KOR_STEP("d1") KOR_STEP("d1")
+        KOR_STEP("d1"));
+#undef KOR_STEP
+#undef KOR_SPRITE
+constexpr int kLegPoints = 11, kClimbRun = 8;
+static_assert(IsErasedSweepOf(kSweepLeft, kLeftLaunchFlash, -1, 0, kLegPoints) &&
+              IsErasedSweepOf(kSweepRight, kRightLaunchFlash, 1, 0, kLegPoints) &&
+              IsErasedSweepOf(kSweepUp, kLeftLaunchFlash, 0, -1, kClimbRun) &&
+              IsErasedSweepOf(kSweepDown, kRightLaunchFlash, 0, 1, kClimbRun));
+static_assert(kLeftLaunchFlash.cost_ns == kRightLaunchFlash.cost_ns);
+static_assert(IsErasedSweepOf(kLeftLaunchFlash, kLeftLaunchFlash, 0, 1, 1) &&
+              IsErasedSweepOf(kRightLaunchFlash, kRightLaunchFlash, 0, 1, 1));
+
+// n launch points from (x, y), each (dx, dy) on from the last (`sweep`
+// being made for that n and step): at each the
+// pen is set by a point (attribute 0, or the text colour when `text_colour`)
+// and the sprite flashes. When `sweep` erases the sprite along the whole run
+// on the surface and no frame can come due in it, the run is that one stamp,
+// charged as its points and flashes would be.
+void LaunchRun(ScreenSurface& s, Side side, int x, int y, int dx, int dy, int n, bool text_colour,
+               const DrawProgram& sweep) {
+    const int64_t cost = n * (PaceCosts::pixel + kLeftLaunchFlash.cost_ns);
+    if (!FrameComesDue(s, cost)) {
+        const int16_t pen_x = s.pen_x, pen_y = s.pen_y;
+        s.pen_x = PenValue(x);
+        s.pen_y = PenValue(y);
+        if (StampDrawProgram(s, sweep)) {
+            Charge(s, cost);
+            return;
+        }
+        s.pen_x = pen_x;
+        s.pen_y = pen_y;
+    }
+    for (int k = 0; k < n; ++k) {
+        if (text_colour) {
+            plot_point_text_colour(s, x + k * dx, y + k * dy);
+        } else {
+            PenAt(s, x + k * dx, y + k * dy);
+        }
+        ShowLaunchSprite(s, side);
     }
 }
 
@@ -100,19 +159,16 @@ void LaunchFighter(Viewer& v, Side side) {
     const int away = side == LEFT ? -1 : 1;
     const int ly = LaneY(lane);
     const int turn_x = home + 10 * away;
-    for (int k = 0; k <= 10; ++k) {
-        PenAt(s, home + k * away, 90);
-        ShowLaunchSprite(s, side);
-    }
+    LaunchRun(s, side, home, 90, away, 0, kLegPoints, false, away < 0 ? kSweepLeft : kSweepRight);
     const int dy = ly < 90 ? -1 : 1;
-    for (int y = 90; y != ly; y += dy) {
-        plot_point_text_colour(s, turn_x, y);
-        ShowLaunchSprite(s, side);
+    const DrawProgram& climb = dy < 0 ? kSweepUp : kSweepDown;
+    int y = 90;
+    for (; std::abs(ly - y) >= kClimbRun; y += kClimbRun * dy) {
+        LaunchRun(s, side, turn_x, y, 0, dy, kClimbRun, true, climb);
     }
-    for (int k = 0; k <= 10; ++k) {
-        PenAt(s, turn_x - k * away, ly);
-        ShowLaunchSprite(s, side);
-    }
+    const DrawProgram& flash = side == LEFT ? kLeftLaunchFlash : kRightLaunchFlash;
+    for (; y != ly; y += dy) LaunchRun(s, side, turn_x, y, 0, dy, 1, true, flash);
+    LaunchRun(s, side, turn_x, ly, -away, 0, kLegPoints, false, away < 0 ? kSweepRight : kSweepLeft);
 }
 
 void StepFighters(Viewer& v) {
@@ -186,9 +242,17 @@ void StepFighters(Viewer& v) {
 
     // Pass 4: fighters at exactly the same x fight, one draw per fight in scan
     // order; a winning left fighter goes on scanning and may fight again.
-    for (int i = 1; i <= 20; ++i) {
+    // Fights only take fighters away, so the right lanes worth scanning are
+    // those with a fighter as the pass begins, in their order.
+    int right_lanes[20];
+    int right_count = 0;
+    for (int j = 1; j <= 20; ++j) {
+        if (st.lane_state[RIGHT][j] > 0) right_lanes[right_count++] = j;
+    }
+    for (int i = 1; i <= 20 && right_count > 0; ++i) {
         if (st.lane_state[LEFT][i] <= 0) continue;
-        for (int j = 1; j <= 20 && st.lane_state[LEFT][i] > 0; ++j) {
+        for (int k = 0; k < right_count && st.lane_state[LEFT][i] > 0; ++k) {
+            const int j = right_lanes[k];
             if (st.lane_state[RIGHT][j] <= 0 || st.lane_x[RIGHT][j] != st.lane_x[LEFT][i]) continue;
             const int16_t r = CombatRandom(st, 1, 200);
             const int lx = st.lane_x[LEFT][i], rx = st.lane_x[RIGHT][j];
@@ -206,13 +270,40 @@ void StepFighters(Viewer& v) {
     }
 }
 
+namespace {
+
+struct Spark {
+    int x, y, vx, vy;
+};
+constexpr int kDeadSpark = 1000;
+
+// One step of a spark burst: every live spark is erased, moves, and is
+// drawn again unless it left the arena or this is the last step. Returns the
+// number of sparks that left.
+template <typename Plot>
+int SparkStep(Spark (&sparks)[21], int step, Plot&& plot) {
+    int gone = 0;
+    for (int i = 1; i <= 20; ++i) {
+        Spark& p = sparks[i];
+        if (p.x == kDeadSpark) continue;
+        plot(p.x, p.y, uint8_t{0});
+        p.x += p.vx;
+        p.y += p.vy;
+        // A spark that leaves the arena never comes back.
+        if (p.y < 2 || p.y > 198 || p.x < 2 || p.x > 638) {
+            p.x = kDeadSpark;
+            ++gone;
+        }
+        if (p.x != kDeadSpark && step < 200) plot(p.x, p.y, uint8_t{15});
+    }
+    return gone;
+}
+
+}  // namespace
+
 void SparkBurst(Viewer& v, int x, int y) {
     ScreenSurface& s = v.screen;
-    struct Spark {
-        int x, y, vx, vy;
-    };
     Spark sparks[21];  // 1..20
-    constexpr int kDead = 1000;
 
     draw_circle(s, x, y - 4, 4, 15);
     for (int i = 1; i <= 20; ++i) {
@@ -228,20 +319,23 @@ void SparkBurst(Viewer& v, int x, int y) {
 
     // Once every spark has left, the remaining steps have nothing to do.
     int live = 0;
-    for (int i = 1; i <= 20; ++i) live += sparks[i].x != kDead;
+    for (int i = 1; i <= 20; ++i) live += sparks[i].x != kDeadSpark;
     for (int step = 1; step <= 200 && live > 0; ++step) {
-        for (int i = 1; i <= 20; ++i) {
-            Spark& p = sparks[i];
-            if (p.x == kDead) continue;
-            PlotPoint(s, p.x, p.y, 0);
-            p.x += p.vx;
-            p.y += p.vy;
-            // A spark that leaves the arena never comes back.
-            if (p.y < 2 || p.y > 198 || p.x < 2 || p.x > 638) {
-                p.x = kDead;
-                --live;
-            }
-            if (p.x != kDead && step < 200) PlotPoint(s, p.x, p.y, 15);
+        // A step plots at most two points a spark. While no frame can come due
+        // in it, its points are written and the step is charged at once.
+        if (FrameComesDue(s, 40 * PaceCosts::pixel)) {
+            live -= SparkStep(sparks, step, [&](int px, int py, uint8_t a) { PlotPoint(s, px, py, a); });
+        } else {
+            int64_t written = 0;
+            int last_x = s.pen_x, last_y = s.pen_y;
+            live -= SparkStep(sparks, step, [&](int px, int py, uint8_t a) {
+                written += SetPixel(s, px, py, a);
+                last_x = px;
+                last_y = py;
+            });
+            s.pen_x = PenValue(last_x);
+            s.pen_y = PenValue(last_y);
+            Charge(s, written * PaceCosts::pixel);
         }
     }
 }

@@ -78,7 +78,7 @@ constexpr DrawCommand ReadDrawCommand(std::string_view t, size_t& i) {
 }
 
 struct DrawProgram {
-    static constexpr int kMaxMoves = 24;
+    static constexpr int kMaxMoves = 48;
     // Figures this large or larger are left to the draw string itself.
     static constexpr int64_t kMaxLength = 1000;
 
@@ -193,6 +193,36 @@ constexpr DrawProgram CompileDrawString(std::string_view t) {
 }
 
 void RunDrawProgram(ScreenSurface& s, const DrawProgram& p);
+
+// The pixels and pen of RunDrawProgram without its charge, when the figure
+// has a stamp and lies wholly on the surface there; false (and nothing done)
+// otherwise. For callers that charge a run of figures at once.
+bool StampDrawProgram(ScreenSurface& s, const DrawProgram& p);
+
+// True when `sweep` leaves exactly the pixels of `figure` drawn at n points
+// from the pen, each (dx, dy) on from the last, all of them attribute 0, and
+// the pen at the last point: a figure erased along a path, in one stamp.
+constexpr bool IsErasedSweepOf(const DrawProgram& sweep, const DrawProgram& figure, int dx, int dy, int n) {
+    if (!sweep.stamped || !figure.stamped || n < 1) return false;
+    if (sweep.end_x != (n - 1) * dx || sweep.end_y != (n - 1) * dy) return false;
+    if (figure.end_x != 0 || figure.end_y != 0) return false;
+    for (int32_t y = sweep.min_y - 1; y <= sweep.max_y + 1; ++y) {
+        for (int32_t x = sweep.min_x - 1; x <= sweep.max_x + 1; ++x) {
+            bool covered = false;
+            for (int k = 0; k < n; ++k) {
+                const int32_t fx = x - k * dx - figure.min_x, fy = y - k * dy - figure.min_y;
+                if (fx >= 0 && fy >= 0 && fx < DrawProgram::kStampW && fy < DrawProgram::kStampH &&
+                    figure.mask[size_t(fy)][size_t(fx)] != 0)
+                    covered = true;
+            }
+            const int32_t sx = x - sweep.min_x, sy = y - sweep.min_y;
+            const bool in_box = sx >= 0 && sy >= 0 && sx < DrawProgram::kStampW && sy < DrawProgram::kStampH;
+            const bool set = in_box && sweep.mask[size_t(sy)][size_t(sx)] != 0;
+            if (set != covered || (in_box && sweep.ink[size_t(sy)][size_t(sx)] != 0)) return false;
+        }
+    }
+    return true;
+}
 
 // True when `both` is the text of `first` followed by that of `second`, and
 // running it is running the two one after the other: `second` sets its own

@@ -116,17 +116,23 @@ namespace {
 void RunDrawProgram(ScreenSurface& s, const DrawProgram& p) {
     if (!p.compiled) {
         run_draw_string(s, p.source);
-        return;
+    } else if (StampDrawProgram(s, p)) {
+        Charge(s, p.cost_ns);
+    } else {
+        RunMoves(s, p);
     }
+}
+
+bool StampDrawProgram(ScreenSurface& s, const DrawProgram& p) {
     const int64_t x = s.pen_x, y = s.pen_y;
     const int64_t left = x + p.min_x, top = y + p.min_y;
     if (!p.stamped || uint64_t(left) > uint64_t(p.stamp_last_x) || uint64_t(top) > uint64_t(p.stamp_last_y)) {
-        RunMoves(s, p);
-        return;
+        return false;
     }
     // The whole figure lies on the surface: its stamp, row by row.
     uint8_t* row = s.pixels.data() + size_t(top) * kScreenW + size_t(left);
     if (p.stamp_words == 1) {
+#pragma GCC unroll 8
         for (int32_t r = 0; r < p.stamp_rows; ++r, row += kScreenW) Stamp(row, p, r, 0);
     } else {
         for (int32_t r = 0; r < p.stamp_rows; ++r, row += kScreenW) {
@@ -136,7 +142,7 @@ void RunDrawProgram(ScreenSurface& s, const DrawProgram& p) {
     }
     s.pen_x = int16_t(x + p.end_x);
     s.pen_y = int16_t(y + p.end_y);
-    Charge(s, p.cost_ns);
+    return true;
 }
 
 void RunDrawProgramPair(ScreenSurface& s, const DrawProgram& first, const DrawProgram& second, const DrawProgram& both) {
