@@ -19,8 +19,7 @@ int BarLeftEdge(Side side) { return side == LEFT ? 100 : 420; }
 void DrawChargeBar(Viewer& v, Side side, int i) {
     const int x = BarLeftEdge(side);
     const int y1 = 369 + 3 * i, y2 = 370 + 3 * i;
-    fill_box(v.screen, x, y1, x + 101, y2, 12);
-    fill_box(v.screen, x, y1, x + v.combat.beam_charge[side][i], y2, 11);
+    fill_bar(v.screen, x, y1, x + 101, y2, x + v.combat.beam_charge[side][i], 12, 11);
 }
 
 // A shot's damage or kill value: value x charge / 100, rounded to the nearest

@@ -44,6 +44,11 @@ void plot_point_text_colour(ScreenSurface& s, int x, int y);
 void draw_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
 void draw_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
 void fill_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
+// fill_box(x1, y1, x2, y2, colour), then fill_box(x1, y1, x3, y2, over): a
+// bar of `colour` filled up to x3 with `over` (a gauge). Done in one pass
+// when x3 lies from x1 to x2, the bar is on the surface and no frame can
+// come due between the fills; the same pixels, pen and time either way.
+void fill_bar(ScreenSurface& s, int x1, int y1, int x2, int y2, int x3, int colour, int over);
 void draw_circle(ScreenSurface& s, int cx, int cy, int r, int colour);
 int read_pixel(const ScreenSurface& s, int x, int y);
 // The image in the planar format: W, H words, then H rows of four plane rows.

@@ -184,7 +184,7 @@ constexpr const char* kFigures[] = {
     "c7r40d3l40",
     "c2r999",
     "c2r1000",
-    "c1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1",
+    "c1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1r1",
     "c5u4r2x3",
     "c",
 };
@@ -192,6 +192,7 @@ constexpr const char* kFigures[] = {
 static_assert(CompileDrawString("c11u20f10g10").stamped);
 static_assert(CompileDrawString("u5r5d5l5").compiled && !CompileDrawString("u5r5d5l5").stamped);
 static_assert(!CompileDrawString("c2r1000").compiled && !CompileDrawString("c5u4r2x3").compiled);
+static_assert(!CompileDrawString(kFigures[13]).compiled && CompileDrawString("c0u6g3f3l1u6g3f3").stamped);
 
 TEST(FastPaths, DrawProgramsDrawExactlyAsTheirDrawStrings) {
     const int xs[] = {-45, -21, -20, -19, -4, -3, 0, 1, 2, 15, 16, 300, 599, 600, 604, 605, 608, 620, 623, 624, 625, 638, 639, 640, 660};
@@ -215,6 +216,42 @@ TEST(FastPaths, DrawProgramsDrawExactlyAsTheirDrawStrings) {
                 ASSERT_EQ(a.pen_y, b.pen_y) << figure << " from " << x << "," << y;
                 ASSERT_EQ(a.clock.now_ns, b.clock.now_ns) << figure << " from " << x << "," << y;
             }
+        }
+    }
+}
+
+TEST(FastPaths, ABarIsTheTwoFillsItStandsFor) {
+    struct Bar {
+        int x1, y1, x2, y2, x3;
+    };
+    const Bar bars[] = {
+        {100, 372, 201, 373, 100}, {100, 372, 201, 373, 150}, {100, 372, 201, 373, 201},  // filled none to all
+        {420, 400, 521, 399, 470},                                                      // rows either way round
+        {100, 372, 201, 373, 99},  {100, 372, 201, 373, 202}, {100, 372, 201, 373, -5},  // filled past an end
+        {-10, 5, 30, 6, 0},        {600, 478, 660, 481, 639}, {630, 0, 639, 0, 632},     // at the edges
+        {50, 10, 40, 11, 45},                                                           // ends swapped
+    };
+    ScreenSurface a, b;
+    FillWithPattern(a);
+    FillWithPattern(b);
+    int runs = 0;
+    for (const Bar& bar : bars) {
+        for (int repeat = 0; repeat < 40; ++repeat) {  // the frame times fall in many places
+            const bool presented = ++runs % 3 != 0;
+            const Outcome by_fills = Draw(a, presented, [&] {
+                fill_box(a, bar.x1, bar.y1, bar.x2, bar.y2, 12);
+                fill_box(a, bar.x1, bar.y1, bar.x3, bar.y2, 11);
+            });
+            const Outcome by_bar = Draw(b, presented, [&] { fill_bar(b, bar.x1, bar.y1, bar.x2, bar.y2, bar.x3, 12, 11); });
+            ASSERT_EQ(by_fills, by_bar) << bar.x1 << "," << bar.y1 << " " << bar.x3;
+            ASSERT_TRUE(SamePixels(a, b)) << bar.x1 << "," << bar.y1 << " " << bar.x3;
+            ASSERT_EQ(a.pen_x, b.pen_x);
+            ASSERT_EQ(a.pen_y, b.pen_y);
+            ASSERT_EQ(a.clock.now_ns, b.clock.now_ns);
+            // A charge of a few microseconds a bar would take long to reach a
+            // frame time; this moves the clock on to a new place of the frame.
+            advance_clock(a, 1'234'567);
+            advance_clock(b, 1'234'567);
         }
     }
 }
