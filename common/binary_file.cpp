@@ -91,9 +91,8 @@ int64_t BinaryFile::length() const {
 BinaryFile OpenBinaryFile(const std::string& path, bool create_when_missing) {
     BinaryFile f;
     f.path_ = ResolveOrFail(path);
-    struct stat st;
-    if (::stat(f.path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw FatalError("Is a directory", f.path_);
+    // A directory cannot be opened for writing: that says "Is a directory"
+    // before any question of access rights.
     int flags = O_RDWR | O_CLOEXEC | (create_when_missing ? O_CREAT : 0);
     f.fd_ = ::open(f.path_.c_str(), flags, 0666);
     f.writable_ = true;

@@ -328,11 +328,20 @@ void SparkBurst(Viewer& v, int x, int y) {
         } else {
             int64_t written = 0;
             int last_x = s.pen_x, last_y = s.pen_y;
-            live -= SparkStep(sparks, step, [&](int px, int py, uint8_t a) {
-                written += SetPixel(s, px, py, a);
+            auto plot = [&](int px, int py, uint8_t a) {
                 last_x = px;
                 last_y = py;
-            });
+                written += SetPixel(s, px, py, a);
+            };
+            // After the first step every point a spark is erased at is one it
+            // was drawn at inside the arena, so on the surface.
+            auto plot_inside = [&](int px, int py, uint8_t a) {
+                last_x = px;
+                last_y = py;
+                s.pixels[size_t(py) * kScreenW + size_t(px)] = a;
+                ++written;
+            };
+            live -= step == 1 ? SparkStep(sparks, step, plot) : SparkStep(sparks, step, plot_inside);
             s.pen_x = PenValue(last_x);
             s.pen_y = PenValue(last_y);
             Charge(s, written * PaceCosts::pixel);
