@@ -11,6 +11,7 @@
 #include "viewer/pictures/picture.h"
 #include "viewer/pictures/planet.h"
 #include "viewer/screen/draw_program.h"
+#include "viewer/screen/raster.h"
 #include "viewer/text/label.h"
 
 namespace kor {
@@ -39,8 +40,19 @@ void PrintAt(ScreenSurface& s, int row, int column, std::string_view text, LineE
 // whose blanks wipe what a longer earlier value left behind.
 void PrintFigure(ScreenSurface& s, int row, int column, int16_t n, std::string_view tail) {
     set_text_position(s, row, column);
-    print_number(s, n);
-    print_text(s, tail);
+    char number[8];
+    const std::string_view text = number_text(n, number);
+    // While no frame can come due between the two prints they are one: the
+    // same cells, cursor and time.
+    char both[16];
+    if (tail.size() > sizeof both - text.size() ||
+        FrameComesDue(s, int64_t(text.size() + tail.size()) * PaceCosts::text_cell)) {
+        print_text(s, text);
+        print_text(s, tail);
+        return;
+    }
+    std::copy(tail.begin(), tail.end(), std::copy(text.begin(), text.end(), both));
+    print_text(s, std::string_view(both, text.size() + tail.size()));
 }
 
 bool Unarmed(const Combatant& c) { return c.beam_count == 0 && c.tube_count == 0 && c.bay_count == 0; }

@@ -83,8 +83,8 @@ void FireBeamAtShip(Viewer& v, Side side, int n) {
 
     const int from_x = side == LEFT ? st.left_x : st.right_x;
     const int aim_x = side == LEFT ? st.right_x - 17 : st.left_x + 17;
-    draw_line(s, from_x, 100, aim_x, 90, 15);
-    draw_line(s, from_x, 80, aim_x, 90, 15);
+    draw_covered_line(s, from_x, 100, aim_x, 90, 15);
+    draw_covered_line(s, from_x, 80, aim_x, 90, 15);
 
     FlashShieldCircle(v, target);
 
@@ -137,8 +137,8 @@ void FireBeamAtFighter(Viewer& v, Side side, int n) {
 
     const int x = st.lane_x[enemy][best];
     const int y = 8 * best + 20;
-    draw_line(s, from_x, 100, x, y, 15);
-    draw_line(s, from_x, 80, x, y, 15);
+    draw_covered_line(s, from_x, 100, x, y, 15);
+    draw_covered_line(s, from_x, 80, x, y, 15);
     SparkBurst(v, x, y);  // its opening box also erases the fighter's sprite
     draw_line(s, from_x, 100, x, y, 0);
     draw_line(s, from_x, 80, x, y, 0);

@@ -59,9 +59,12 @@ void ForEachFighterInDrawOrder(const CombatState& st, int lane, F&& f) {
     if (left == 2) f(LEFT, int16_t{2});
 }
 
-// The three landing lines from the fighter's point to its own marker's centre.
-void DrawLandingLines(ScreenSurface& s, int x, int y, int marker_x, int colour) {
-    for (int k = 0; k <= 2; ++k) draw_line(s, x + k, y, marker_x + k, 90, colour);
+// The three landing lines from the fighter's point to its own marker's centre,
+// shown and erased again.
+void ShowLandingLines(ScreenSurface& s, int x, int y, int marker_x) {
+    for (int k = 0; k <= 2; ++k) draw_covered_line(s, x + k, y, marker_x + k, 90, 11);
+    busy_wait(s, 3000);
+    for (int k = 0; k <= 2; ++k) draw_line(s, x + k, y, marker_x + k, 90, 0);
 }
 
 void ShowLaunchSprite(ScreenSurface& s, Side side) {
@@ -198,16 +201,12 @@ void StepFighters(Viewer& v) {
         if (left_state == 2 && left_x < st.left_x) {
             left_state = 0;
             AddOne(b.left.ammo);
-            DrawLandingLines(s, left_x, y, st.left_x, 11);
-            busy_wait(s, 3000);
-            DrawLandingLines(s, left_x, y, st.left_x, 0);
+            ShowLandingLines(s, left_x, y, st.left_x);
         }
         if (right_state == 2 && right_x > st.right_x) {
             right_state = 0;
             AddOne(b.right.ammo);
-            DrawLandingLines(s, right_x, y, st.right_x, 11);
-            busy_wait(s, 3000);
-            DrawLandingLines(s, right_x, y, st.right_x, 0);
+            ShowLandingLines(s, right_x, y, st.right_x);
         }
 
         if (left_state == 1) left_x = static_cast<int16_t>(left_x + 4);
@@ -226,14 +225,14 @@ void StepFighters(Viewer& v) {
         const int y = LaneY(lane);
         if (st.lane_state[LEFT][lane] == 1 && std::abs(st.lane_x[LEFT][lane] - st.right_x) < 20) {
             const int x = st.lane_x[LEFT][lane];
-            draw_line(s, x, y, st.right_x, 90, 12);
+            draw_covered_line(s, x, y, st.right_x, 90, 12);
             busy_wait(s, 800);
             ApplyHit(v, RIGHT, 2, 2);
             draw_line(s, x, y, st.right_x, 90, 0);
         }
         if (st.lane_state[RIGHT][lane] == 1 && std::abs(st.lane_x[RIGHT][lane] - st.left_x) < 20) {
             const int x = st.lane_x[RIGHT][lane];
-            draw_line(s, x, y, st.left_x, 90, 12);
+            draw_covered_line(s, x, y, st.left_x, 90, 12);
             ApplyHit(v, LEFT, 2, 2);
             busy_wait(s, 800);
             draw_line(s, x, y, st.left_x, 90, 0);
@@ -257,7 +256,7 @@ void StepFighters(Viewer& v) {
             const int16_t r = CombatRandom(st, 1, 200);
             const int lx = st.lane_x[LEFT][i], rx = st.lane_x[RIGHT][j];
             const int ly = LaneY(i), ry = LaneY(j);
-            draw_line(s, lx, ly, rx, ry, 12);
+            draw_covered_line(s, lx, ly, rx, ry, 12);
             if (r < 100) {
                 SparkBurst(v, lx, ly);
                 st.lane_state[LEFT][i] = 0;

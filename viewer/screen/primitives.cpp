@@ -1,6 +1,7 @@
 // Points, lines, boxes and circles: clipped to the surface without a word.
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 #include "common/fatal_error.h"
@@ -15,6 +16,19 @@ void plot_point_text_colour(ScreenSurface& s, int x, int y) { plot_point(s, x, y
 
 void draw_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
     const int64_t n = RasterLine(s, x1, y1, x2, y2, AttributeOf(colour));
+    s.pen_x = PenValue(x2);
+    s.pen_y = PenValue(y2);
+    Charge(s, n * PaceCosts::pixel);
+}
+
+void draw_covered_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
+    if (s.presenter != nullptr || !Inside(x1, y1) || !Inside(x2, y2)) {
+        draw_line(s, x1, y1, x2, y2, colour);
+        return;
+    }
+    // Every pixel of a line between two points on the surface is on it: one
+    // a step along the longer axis.
+    const int64_t n = std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
     s.pen_x = PenValue(x2);
     s.pen_y = PenValue(y2);
     Charge(s, n * PaceCosts::pixel);

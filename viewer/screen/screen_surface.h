@@ -39,9 +39,16 @@ void set_text_position(ScreenSurface& s, int row, int column);
 enum class LineEnd { none, new_line };
 void print_text(ScreenSurface& s, std::string_view text, LineEnd end = LineEnd::none);
 void print_number(ScreenSurface& s, int16_t n);
+// The text print_number prints, made in `out`.
+std::string_view number_text(int16_t n, std::span<char, 8> out);
 void plot_point(ScreenSurface& s, int x, int y, int colour);
 void plot_point_text_colour(ScreenSurface& s, int x, int y);
 void draw_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
+// draw_line for a line that the caller draws again over the same ends (to
+// erase it) before the surface is read or the caller returns. Headless, no
+// frame can ever show it in between, so a line on the surface only takes its
+// time and moves the pen; with a presenter it is drawn.
+void draw_covered_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
 void draw_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
 void fill_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
 // fill_box(x1, y1, x2, y2, colour), then fill_box(x1, y1, x3, y2, over): a

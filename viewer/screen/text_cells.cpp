@@ -86,11 +86,10 @@ void print_text(ScreenSurface& s, std::string_view text, LineEnd end) {
     Charge(s, int64_t(text.size()) * PaceCosts::text_cell);
 }
 
-void print_number(ScreenSurface& s, int16_t n) {
+std::string_view number_text(int16_t n, std::span<char, 8> out) {
     // A sign or a blank, the digits, a blank. In 32 bits: the absolute value
     // of -32768 does not fit 16.
-    char text[8];
-    char* end = text + sizeof text;
+    char* const end = out.data() + out.size();
     char* p = end;
     *--p = ' ';
     int v = std::abs(int{n});
@@ -99,7 +98,12 @@ void print_number(ScreenSurface& s, int16_t n) {
         v /= 10;
     } while (v != 0);
     *--p = n < 0 ? '-' : ' ';
-    print_text(s, std::string_view(p, size_t(end - p)), LineEnd::none);
+    return std::string_view(p, size_t(end - p));
+}
+
+void print_number(ScreenSurface& s, int16_t n) {
+    char text[8];
+    print_text(s, number_text(n, text), LineEnd::none);
 }
 
 }  // namespace kor
