@@ -111,7 +111,17 @@ void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) 
     shield = s;
 
     // 6. Restore the target's picture colours from their stored triples.
-    for (int k = 1; k <= 5; ++k) apply_colour(v.screen, first + k - 1, StoredColour(v, target, k));
+    if (seen) {
+        for (int k = 1; k <= 5; ++k) apply_colour(v.screen, first + k - 1, StoredColour(v, target, k));
+    } else {
+        // The triples are colours (FlashCanBeSeen looked), and no frame can
+        // come due: the five writes at once.
+        for (int k = 1; k <= 5; ++k) {
+            const ColourTriple& t = StoredColour(v, target, k);
+            v.screen.colours[size_t(first + k - 1)] = uint32_t(PackColour(t.red, t.green, t.blue));
+        }
+        Charge(v.screen, 5 * PaceCosts::palette_write);
+    }
 }
 
 }  // namespace kor

@@ -1,6 +1,7 @@
 // Fighters: the launch of one fighter into a free lane, the per-tick step of
 // every fighter of both sides (erase, turn, land, move, draw, strafe, dogfight)
 // and the small spark burst that marks a destroyed fighter.
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -243,13 +244,21 @@ void StepFighters(Viewer& v) {
     // order; a winning left fighter goes on scanning and may fight again.
     // Fights only take fighters away, so the right lanes worth scanning are
     // those with a fighter as the pass begins, in their order.
+    // A left fighter whose x no right fighter had (by the x's low ten bits)
+    // has nobody to fight.
     int right_lanes[20];
     int right_count = 0;
+    uint64_t right_xs[16] = {};
+    auto x_bit = [](int16_t x) { return uint64_t{1} << (uint16_t(x) & 63); };
+    auto x_word = [](int16_t x) { return (uint16_t(x) >> 6) & 15; };
     for (int j = 1; j <= 20; ++j) {
-        if (st.lane_state[RIGHT][j] > 0) right_lanes[right_count++] = j;
+        if (st.lane_state[RIGHT][j] <= 0) continue;
+        right_lanes[right_count++] = j;
+        right_xs[x_word(st.lane_x[RIGHT][j])] |= x_bit(st.lane_x[RIGHT][j]);
     }
     for (int i = 1; i <= 20 && right_count > 0; ++i) {
         if (st.lane_state[LEFT][i] <= 0) continue;
+        if ((right_xs[x_word(st.lane_x[LEFT][i])] & x_bit(st.lane_x[LEFT][i])) == 0) continue;
         for (int k = 0; k < right_count && st.lane_state[LEFT][i] > 0; ++k) {
             const int j = right_lanes[k];
             if (st.lane_state[RIGHT][j] <= 0 || st.lane_x[RIGHT][j] != st.lane_x[LEFT][i]) continue;
