@@ -12,10 +12,16 @@
 // ticks, or a stop with a message ("Illegal function call" for a picture that
 // cannot be drawn or a colour that cannot be shown, "Bad record number" for a
 // picture number below 1). A crash, a hang or undefined behaviour is a finding.
+//
+// Each record is played a second time with a presenter that is handed the
+// surface after every operation, so no drawing can be left out as unseen:
+// both plays must end alike (screen, colours, pen, clock, record, ticks and
+// any stop).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/fatal_error.h"
@@ -30,6 +36,23 @@ void WriteGameFiles(const std::string& dir) {
     kor::fuzz::WriteHostFile(dir + "/TECH.MOF", kor::fuzz::MakeFont());
     kor::fuzz::WriteHostFile(dir + "/RESOURCE.JEX", kor::fuzz::MakePictures(60));
 }
+
+// One play of a record: the viewer at its end and the stop, if any.
+struct Play {
+    std::unique_ptr<kor::Viewer> v;
+    std::string stop;
+};
+
+// Handed the surface after every operation that takes time: the next frame
+// is always due at once.
+class EveryOperation : public kor::Presenter {
+public:
+    explicit EveryOperation(kor::ScreenSurface& s) : s_(s) {}
+    void present(const kor::ScreenSurface&, int64_t) override { s_.clock.next_frame_ns = s_.clock.now_ns + 1; }
+
+private:
+    kor::ScreenSurface& s_;
+};
 
 }  // namespace
 
@@ -49,19 +72,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += beam_length;
     kor::fuzz::WriteHostFile(dir + "/TORPSPEC.DAT", kor::fuzz::Bytes(data + at, data + size));
 
-    auto v = kor::StartHeadlessViewer(record, 1, dir + "/");
-    v->screen.clock.speed = 0;
-    kor::HeadlessKeys keys(*v);
-    try {
-        const kor::ShowEnd end = kor::PlayHeadless(*v, keys);
-        Check(end == kor::ShowEnd::outcome, "a show without the escape key ended by escape");
-        Check(keys.reached_closing_wait(), "the show ended without its closing wait");
-        kor::fuzz::Say("outcome after " + std::to_string(v->combat.tick) + " ticks: " + kor::OutcomeText(*v));
-    } catch (const kor::FatalError& e) {
-        Check(e.message == "Illegal function call" || e.message == "Bad record number",
-              "the show stopped with \"" + e.message + "\"");
-        kor::fuzz::Say(std::string("stopped at tick ") + std::to_string(v->combat.tick) + ": " + e.what());
+    auto play = [&](bool watched) {
+        Play p;
+        p.v = kor::StartHeadlessViewer(record, 1, dir + "/");
+        p.v->screen.clock.speed = 0;
+        kor::HeadlessKeys keys(*p.v);
+        EveryOperation watch(p.v->screen);
+        try {
+            const kor::ShowEnd end = kor::PlayHeadless(*p.v, keys, watched ? &watch : nullptr);
+            Check(end == kor::ShowEnd::outcome, "a show without the escape key ended by escape");
+            Check(keys.reached_closing_wait(), "the show ended without its closing wait");
+        } catch (const kor::FatalError& e) {
+            Check(e.message == "Illegal function call" || e.message == "Bad record number",
+                  "the show stopped with \"" + e.message + "\"");
+            p.stop = e.what();
+        }
+        return p;
+    };
+    const Play headless = play(false);
+    const kor::Viewer& v = *headless.v;
+    if (headless.stop.empty()) {
+        kor::fuzz::Say("outcome after " + std::to_string(v.combat.tick) + " ticks: " + kor::OutcomeText(v));
+    } else {
+        kor::fuzz::Say("stopped at tick " + std::to_string(v.combat.tick) + ": " + headless.stop);
     }
-    Check(v->combat.tick >= 0 && v->combat.tick <= 2000, "the show ran " + std::to_string(v->combat.tick) + " ticks");
+    Check(v.combat.tick >= 0 && v.combat.tick <= 2000, "the show ran " + std::to_string(v.combat.tick) + " ticks");
+
+    const Play watched = play(true);
+    const kor::Viewer& w = *watched.v;
+    Check(watched.stop == headless.stop, "watched, the show stopped otherwise: " + watched.stop);
+    Check(w.combat.tick == v.combat.tick, "watched, the show ran another number of ticks");
+    Check(w.screen.pixels == v.screen.pixels && w.screen.colours == v.screen.colours,
+          "watched, the show left another screen");
+    Check(w.screen.pen_x == v.screen.pen_x && w.screen.pen_y == v.screen.pen_y, "watched, the pen ended elsewhere");
+    Check(w.screen.clock.now_ns == v.screen.clock.now_ns, "watched, the show took another time");
+    Check(std::memcmp(&w.battle, &v.battle, sizeof v.battle) == 0, "watched, the record ended otherwise");
     return 0;
 }
