@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The instructions of the heavy combat show (bench_combat --one-show: ten
+# beams, ten launchers and ten bays a side, to the tick limit, headless with
+# all its drawing), counted by callgrind over RunCombatShow alone.
+# Target: at most 100 million.
+# Usage: bench/bench_combat_instructions.sh [BUILD_DIR]   (default build)
+# Exits 1 when the target is missed, 2 when valgrind or the program is missing.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+bench="$build/bin/bench_combat"
+[ -x "$bench" ] || { echo "bench_combat_instructions: $bench is missing" >&2; exit 2; }
+command -v valgrind >/dev/null || { echo "bench_combat_instructions: valgrind is not installed" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+valgrind --tool=callgrind --callgrind-out-file="$work/out" --toggle-collect='kor::RunCombatShow*' \
+  "$bench" --one-show > "$work/show" 2> "$work/log"
+count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
+[ -n "$count" ] || { cat "$work/log" >&2; exit 2; }
+limit=100000000
+echo "heavy show: $(cat "$work/show")"
+echo "instructions in RunCombatShow: $count (target: at most $limit)"
+[ "$count" -le "$limit" ]
