@@ -8,7 +8,6 @@
 //   bench_combat --pace-report   durations of a show's phases at the default pace
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,11 +77,6 @@ const std::string& GameDir() {
         for (int g = 0; g < 96; ++g)
             for (int r = 3; r <= 12; ++r) PutWord(font, size_t(32 * g + 2 * (r - 1)), 0x3F);
         WriteWholeFile(pattern + "/TECH.MOF", font);
-        // A game's files were written long before a show is watched; the
-        // viewer keeps a copy of a table only once its file is settled.
-        const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-        for (const char* name : {"BEAMSPEC.DAT", "TORPSPEC.DAT", "RESOURCE.JEX", "TECH.MOF"})
-            std::filesystem::last_write_time(pattern + "/" + name, an_hour_ago);
         return pattern;
     }();
     return dir;

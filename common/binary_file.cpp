@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -90,6 +91,19 @@ int64_t BinaryFile::length() const {
 
 BinaryFile OpenBinaryFile(const std::string& path, bool create_when_missing) {
     BinaryFile f;
+    // A file that exists exactly as spelled is the one resolution finds (the
+    // exact spelling wins): opened at once, it needs no look-up. The viewer
+    // opens its weapon tables for every shot, so this is the common case.
+    std::string direct = path;
+    std::replace(direct.begin(), direct.end(), '\\', '/');
+    if (!direct.empty() && direct.back() != '/') {
+        f.fd_ = ::open(direct.c_str(), O_RDWR | O_CLOEXEC);
+        if (f.fd_ >= 0) {
+            f.path_ = std::move(direct);
+            f.writable_ = true;
+            return f;
+        }
+    }
     f.path_ = ResolveOrFail(path);
     // A directory cannot be opened for writing: that says "Is a directory"
     // before any question of access rights.

@@ -5,10 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <span>
-#include <optional>
 #include <string>
-
-#include "common/file_stamp.h"
 
 namespace kor {
 
@@ -24,7 +21,6 @@ public:
     bool is_open() const { return fd_ >= 0; }
     bool writable() const { return writable_; }
     const std::string& path() const { return path_; }
-    std::optional<FileStamp> stamp() const { return StampOfOpenFile(fd_); }
 
     // Reads out.size() bytes at 0-based offset; what lies beyond the end is 0.
     void read_at(int64_t offset, std::span<unsigned char> out) const;

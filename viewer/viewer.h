@@ -26,7 +26,6 @@ struct Viewer {
     LeftColourCopy left_colours{};
     BeamSpec beam_spec{};
     TorpSpec torp_spec{};
-    WeaponTableCopy beam_table, torp_table;
     CombatState combat;
     std::array<int16_t, 3> torpedo_toggle{};  // per side; lives for the whole run
     FreeGenerator free_random{std::random_device{}()};

@@ -1,12 +1,8 @@
 #pragma once
 // The weapon tables "BEAMSPEC.DAT" (36-byte records) and "TORPSPEC.DAT"
 // (38-byte records), read one record at a time into buffers shared by both sides.
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-
-#include "common/file_stamp.h"
 
 namespace kor {
 
@@ -27,13 +23,6 @@ struct TorpSpec {
 };
 static_assert(sizeof(TorpSpec) == 38);
 static_assert(offsetof(TorpSpec, kill_value) == 34);
-
-// A weapon table as last read (its ten records), served to the loads that
-// follow while its file keeps the stamp it had when read.
-struct WeaponTableCopy {
-    std::optional<FileStamp> stamp;  // none: nothing to serve, read the file
-    std::array<unsigned char, 10 * sizeof(TorpSpec)> bytes{};
-};
 
 struct Viewer;
 // For a type 1..10 reads that record into the shared buffer; otherwise nothing.

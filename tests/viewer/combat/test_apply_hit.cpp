@@ -213,21 +213,20 @@ TEST_F(WeaponTables, ShortAndMissingFilesReadAsZeros) {
     EXPECT_EQ(Bytes(v_->torp_spec), std::vector<unsigned char>(38, 0));
 }
 
-// A table whose file is settled is kept between loads; every change to the
-// file must still show at the next load: rewritten in place with the same
-// size and modification time, replaced, removed, or a fresh file changed
-// again within its timestamps' granularity.
+// Each load opens the table anew, so every change to the file shows at the
+// next load: rewritten in place with the same size and modification time,
+// replaced by another file, removed.
 TEST_F(WeaponTables, EachLoadSeesTheFileAsItIsNow) {
     namespace fs = std::filesystem;
     const std::string path = dir_ + "/BEAMSPEC.DAT";
     const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    auto write = [&](unsigned char fill, bool settle) {
+    auto write = [&](unsigned char fill) {
         {
             std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
             if (!f) f.open(path, std::ios::binary | std::ios::out);
             for (int i = 0; i < 360; ++i) f.put(static_cast<char>(fill));
         }
-        if (settle) fs::last_write_time(path, an_hour_ago);
+        fs::last_write_time(path, an_hour_ago);
     };
     auto loaded = [&] {
         LoadBeamSpec(*v_, 4);
@@ -235,28 +234,20 @@ TEST_F(WeaponTables, EachLoadSeesTheFileAsItIsNow) {
     };
     auto word = [](unsigned char fill) { return int16_t(fill | fill << 8); };
 
-    write(1, true);
+    write(1);
     EXPECT_EQ(loaded(), word(1));
     EXPECT_EQ(loaded(), word(1));
-    ASSERT_TRUE(v_->beam_table.stamp.has_value());  // settled: kept
-    write(2, true);                                  // same size, same modification time
+    write(2);  // same size, same modification time
     EXPECT_EQ(loaded(), word(2));
 
     const std::string other = dir_ + "/other";
     WriteTable("other", 360);
-    fs::last_write_time(other, an_hour_ago);
     fs::rename(other, path);  // another file in its place
     EXPECT_EQ(loaded(), int16_t(Pattern(4 * 36 - 4) | Pattern(4 * 36 - 3) << 8));
 
     fs::remove(path);  // gone: created again, empty
     EXPECT_EQ(loaded(), 0);
     EXPECT_TRUE(fs::exists(path));
-
-    write(5, false);  // just written: not kept
-    EXPECT_EQ(loaded(), word(5));
-    EXPECT_FALSE(v_->beam_table.stamp.has_value());
-    write(6, false);
-    EXPECT_EQ(loaded(), word(6));
 }
 
 }  // namespace
