@@ -6,6 +6,7 @@
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
+#include "splitters/finish_report.h"
 #include "splitters/split_into_pairs.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         kor::CloseBattleFile(host);
 
         kor::SplitIntoPairs(data_dir, host_path, count, std::cout);
+        kor::FinishReport(std::cout);
     } catch (const kor::FatalError& e) {
         std::cout.flush();
         std::cerr << "pairhost: " << e.what() << "\n";

@@ -7,6 +7,7 @@
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
 #include "splitters/collect_player_files.h"
+#include "splitters/finish_report.h"
 #include "splitters/split_into_pairs.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
         const int16_t count = kor::CollectPlayerFiles(data_dir);
         kor::SplitIntoPairs(data_dir, data_dir + "KOR.TMP", count, std::cout);
+        kor::FinishReport(std::cout);
     } catch (const kor::FatalError& e) {
         std::cout.flush();
         std::cerr << "pairplay: " << e.what() << "\n";

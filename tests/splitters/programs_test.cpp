@@ -93,6 +93,23 @@ TEST(Pairhost, AnEmptyCommandLineMeansTheCurrentDirectory) {
     EXPECT_EQ(ReadBytes(dir / "10vs11.svr"), BattleFileBytes({MakeRecord(10, 11, 1)}));
 }
 
+// A report that cannot be written is a failure, named, after every pair file
+// is complete.
+TEST(Splitters, AReportThatCannotBeWrittenIsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const BattleRecord r12 = MakeRecord(1, 2, 1), r37 = MakeRecord(7, 3, 2);
+    for (const char* program : {"pairhost", "pairplay"}) {
+        TempDir dir;
+        const std::string source = std::string(program) == "pairhost" ? "KOR.HST" : "KOR1.DAT";
+        WriteBytes(dir / source, BattleFileBytes({r12, r37, r12}));
+        const ProgramRun run = RunCommand("{ " + BinPath(program) + " " + Quote(dir.str()) + " >/dev/full; }", "/");
+        EXPECT_EQ(run.status, 1) << program;
+        EXPECT_TRUE(Mentions(run.err, "Cannot write to standard output")) << program << ": " << run.err;
+        EXPECT_EQ(ReadBytes(dir / "1vs2.svr"), BattleFileBytes({r12, r12})) << program;
+        EXPECT_EQ(ReadBytes(dir / "3vs7.svr"), BattleFileBytes({r37})) << program;
+    }
+}
+
 TEST(Pairplay, GathersThePlayerFilesAndSplitsTheScratchFile) {
     TempDir dir;
     const BattleRecord b14 = MakeRecord(1, 4, 1), b44 = MakeRecord(4, 4, 2), b59 = MakeRecord(9, 5, 3);

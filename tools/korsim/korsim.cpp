@@ -5,7 +5,8 @@
 //   korsim [--json] FILE [FIRST [LAST]]
 //
 // Exit status: 0 when every battle ran, 1 when the viewer stopped with an error
-// in any battle, 2 for usage errors or a FILE that cannot be read.
+// in any battle, 2 for usage errors, a FILE that cannot be read or a report
+// that cannot be written.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
@@ -104,6 +105,13 @@ static int Main(int argc, char** argv) {
             std::cout.flush();
             std::cerr << "korsim: battle " << n << ": " << e.what() << "\n";
         }
+        // The report is what korsim is for: once it cannot be written there is
+        // no point in playing on.
+        if (!std::cout) break;
+    }
+    if (!std::cout.flush()) {
+        std::cerr << "korsim: cannot write the report to standard output\n";
+        return kUsageError;
     }
     return status;
 }
