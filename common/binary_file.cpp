@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -94,9 +93,7 @@ BinaryFile OpenBinaryFile(const std::string& path, bool create_when_missing) {
     // A file that exists exactly as spelled is the one resolution finds (the
     // exact spelling wins): opened at once, it needs no look-up. The viewer
     // opens its weapon tables for every shot, so this is the common case.
-    std::string direct = path;
-    std::replace(direct.begin(), direct.end(), '\\', '/');
-    if (!direct.empty() && direct.back() != '/') {
+    if (std::string direct = ExactSpelling(path); !direct.empty()) {
         f.fd_ = ::open(direct.c_str(), O_RDWR | O_CLOEXEC);
         if (f.fd_ >= 0) {
             f.path_ = std::move(direct);

@@ -78,15 +78,20 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
 
 }  // namespace
 
+std::string ExactSpelling(const std::string& system_path) {
+    std::string direct = system_path;
+    std::replace(direct.begin(), direct.end(), '\\', '/');
+    if (!direct.empty() && direct.back() == '/') direct.clear();
+    return direct;
+}
+
 std::optional<std::string> ResolvePath(const std::string& system_path) {
     // A path that exists exactly as spelled is what the walk below would find
     // too (the exact spelling wins at every component); one stat settles it.
     // The viewer reopens its weapon tables for every shot, so this is hot.
-    if (!system_path.empty()) {
-        std::string direct = system_path;
-        std::replace(direct.begin(), direct.end(), '\\', '/');
+    if (std::string direct = ExactSpelling(system_path); !direct.empty()) {
         struct stat st;
-        if (direct.back() != '/' && ::stat(direct.c_str(), &st) == 0) return direct;
+        if (::stat(direct.c_str(), &st) == 0) return direct;
     }
     std::vector<std::string> parts;
     std::string current;

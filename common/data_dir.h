@@ -28,6 +28,11 @@ std::string PairFileName(int a, int b);
 // when a directory component does not exist.
 std::optional<std::string> ResolvePath(const std::string& system_path);
 
+// The path as spelled, with "/" for every "\": what ResolvePath returns for a
+// file that exists exactly so (the exact spelling wins at every component).
+// Empty for an empty path or one that ends in a separator.
+std::string ExactSpelling(const std::string& system_path);
+
 // Whether an ordinary file of that name exists (no for directories, for
 // missing names and for a missing directory part). Opens and creates nothing.
 bool FileExists(const std::string& system_path);

@@ -5,7 +5,6 @@
 
 #include "common/battle_file.h"
 #include "common/data_dir.h"
-#include "common/fatal_error.h"
 #include "splitters/finish_report.h"
 #include "splitters/split_into_pairs.h"
 
@@ -21,11 +20,7 @@ int main(int argc, char** argv) {
 
         kor::SplitIntoPairs(data_dir, host_path, count, std::cout);
         kor::FinishReport(std::cout);
-    } catch (const kor::FatalError& e) {
-        std::cout.flush();
-        std::cerr << "pairhost: " << e.what() << "\n";
-        return 1;
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // a FatalError names the system's message and its detail
         std::cout.flush();
         std::cerr << "pairhost: " << e.what() << "\n";
         return 1;

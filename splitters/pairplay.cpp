@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "common/data_dir.h"
-#include "common/fatal_error.h"
 #include "splitters/collect_player_files.h"
 #include "splitters/finish_report.h"
 #include "splitters/split_into_pairs.h"
@@ -16,11 +15,7 @@ int main(int argc, char** argv) {
         const int16_t count = kor::CollectPlayerFiles(data_dir);
         kor::SplitIntoPairs(data_dir, data_dir + "KOR.TMP", count, std::cout);
         kor::FinishReport(std::cout);
-    } catch (const kor::FatalError& e) {
-        std::cout.flush();
-        std::cerr << "pairplay: " << e.what() << "\n";
-        return 1;
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // a FatalError names the system's message and its detail
         std::cout.flush();
         std::cerr << "pairplay: " << e.what() << "\n";
         return 1;

@@ -1,9 +1,12 @@
 // Fighters: the launch of one fighter into a free lane, the per-tick step of
 // every fighter of both sides (erase, turn, land, move, draw, strafe, dogfight)
 // and the small spark burst that marks a destroyed fighter.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "viewer/combat/combat_show.h"
 #include "viewer/screen/draw_program.h"
@@ -79,23 +82,35 @@ void ShowLaunchSprite(ScreenSurface& s, Side side) {
 // What a run of launch flashes leaves behind: the sprite erased at every
 // point of the run. Along y 90 and along the lane a run is the 11 points of
 // the leg; up or down to the lane it is cut into runs of 8.
-#define KOR_SPRITE "u6g3f3"
-#define KOR_STEP(m) m KOR_SPRITE
-constexpr DrawProgram kSweepLeft = CompileDrawString(
-    "c0" KOR_SPRITE KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1")
-        KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1") KOR_STEP("l1"));
-constexpr DrawProgram kSweepRight = CompileDrawString(
-    "c0" KOR_SPRITE KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1")
-        KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1") KOR_STEP("r1"));
-constexpr DrawProgram kSweepUp = CompileDrawString(
-    "c0" KOR_SPRITE KOR_STEP("u1") KOR_STEP("u1") KOR_STEP("u1") KOR_STEP("u1") KOR_STEP("u1") KOR_STEP("u1")
-        KOR_STEP("u1"));
-constexpr DrawProgram kSweepDown = CompileDrawString(
-    "c0" KOR_SPRITE KOR_STEP("d1") KOR_STEP("d1") KOR_STEP("d1") KOR_STEP("d1") KOR_STEP("d1") KOR_STEP("d1")
-        KOR_STEP("d1"));
-#undef KOR_STEP
-#undef KOR_SPRITE
 constexpr int kLegPoints = 11, kClimbRun = 8;
+
+// The draw string of such a run: "c0", the sprite, then for every further
+// point a one-pixel move in `direction` and the sprite again. The move's two
+// pixels are the pen points of two neighbouring flashes, so the run draws
+// nothing beyond them.
+template <int kPoints>
+constexpr auto SweepText(char direction) {
+    constexpr std::string_view kSprite = "u6g3f3";
+    std::array<char, 2 + kPoints * kSprite.size() + 2 * (kPoints - 1)> text{};
+    size_t at = 0;
+    auto put = [&](std::string_view part) {
+        for (char c : part) text[at++] = c;
+    };
+    put("c0");
+    put(kSprite);
+    for (int k = 1; k < kPoints; ++k) {
+        const char move[2] = {direction, '1'};
+        put(std::string_view(move, 2));
+        put(kSprite);
+    }
+    return text;
+}
+constexpr auto kSweepLeftText = SweepText<kLegPoints>('l'), kSweepRightText = SweepText<kLegPoints>('r');
+constexpr auto kSweepUpText = SweepText<kClimbRun>('u'), kSweepDownText = SweepText<kClimbRun>('d');
+constexpr DrawProgram kSweepLeft = CompileDrawString({kSweepLeftText.data(), kSweepLeftText.size()});
+constexpr DrawProgram kSweepRight = CompileDrawString({kSweepRightText.data(), kSweepRightText.size()});
+constexpr DrawProgram kSweepUp = CompileDrawString({kSweepUpText.data(), kSweepUpText.size()});
+constexpr DrawProgram kSweepDown = CompileDrawString({kSweepDownText.data(), kSweepDownText.size()});
 static_assert(IsErasedSweepOf(kSweepLeft, kLeftLaunchFlash, -1, 0, kLegPoints) &&
               IsErasedSweepOf(kSweepRight, kRightLaunchFlash, 1, 0, kLegPoints) &&
               IsErasedSweepOf(kSweepUp, kLeftLaunchFlash, 0, -1, kClimbRun) &&
@@ -242,25 +257,19 @@ void StepFighters(Viewer& v) {
 
     // Pass 4: fighters at exactly the same x fight, one draw per fight in scan
     // order; a winning left fighter goes on scanning and may fight again.
-    // Fights only take fighters away, so the right lanes worth scanning are
-    // those with a fighter as the pass begins, in their order.
-    // A left fighter whose x no right fighter had (by the x's low ten bits)
-    // has nobody to fight.
-    int right_lanes[20];
-    int right_count = 0;
+    // Fights only take fighters away, so a left fighter at an x that no right
+    // fighter had as the pass began (by the x's low ten bits) has nobody to
+    // fight, and its scan is skipped.
     uint64_t right_xs[16] = {};
     auto x_bit = [](int16_t x) { return uint64_t{1} << (uint16_t(x) & 63); };
     auto x_word = [](int16_t x) { return (uint16_t(x) >> 6) & 15; };
     for (int j = 1; j <= 20; ++j) {
-        if (st.lane_state[RIGHT][j] <= 0) continue;
-        right_lanes[right_count++] = j;
-        right_xs[x_word(st.lane_x[RIGHT][j])] |= x_bit(st.lane_x[RIGHT][j]);
+        if (st.lane_state[RIGHT][j] > 0) right_xs[x_word(st.lane_x[RIGHT][j])] |= x_bit(st.lane_x[RIGHT][j]);
     }
-    for (int i = 1; i <= 20 && right_count > 0; ++i) {
+    for (int i = 1; i <= 20; ++i) {
         if (st.lane_state[LEFT][i] <= 0) continue;
         if ((right_xs[x_word(st.lane_x[LEFT][i])] & x_bit(st.lane_x[LEFT][i])) == 0) continue;
-        for (int k = 0; k < right_count && st.lane_state[LEFT][i] > 0; ++k) {
-            const int j = right_lanes[k];
+        for (int j = 1; j <= 20 && st.lane_state[LEFT][i] > 0; ++j) {
             if (st.lane_state[RIGHT][j] <= 0 || st.lane_x[RIGHT][j] != st.lane_x[LEFT][i]) continue;
             const int16_t r = CombatRandom(st, 1, 200);
             const int lx = st.lane_x[LEFT][i], rx = st.lane_x[RIGHT][j];
@@ -336,20 +345,11 @@ void SparkBurst(Viewer& v, int x, int y) {
         } else {
             int64_t written = 0;
             int last_x = s.pen_x, last_y = s.pen_y;
-            auto plot = [&](int px, int py, uint8_t a) {
+            live -= SparkStep(sparks, step, [&](int px, int py, uint8_t a) {
                 last_x = px;
                 last_y = py;
                 written += SetPixel(s, px, py, a);
-            };
-            // After the first step every point a spark is erased at is one it
-            // was drawn at inside the arena, so on the surface.
-            auto plot_inside = [&](int px, int py, uint8_t a) {
-                last_x = px;
-                last_y = py;
-                s.pixels[size_t(py) * kScreenW + size_t(px)] = a;
-                ++written;
-            };
-            live -= step == 1 ? SparkStep(sparks, step, plot) : SparkStep(sparks, step, plot_inside);
+            });
             s.pen_x = PenValue(last_x);
             s.pen_y = PenValue(last_y);
             Charge(s, written * PaceCosts::pixel);
