@@ -17,6 +17,7 @@
 #include "common/battle_file.h"
 #include "common/binary_file.h"
 #include "common/fatal_error.h"
+#include "tools/command_line.h"
 #include "tools/korgif/frame.h"
 #include "tools/korgif/frame_sampler.h"
 #include "tools/korgif/gif_stream.h"
@@ -153,16 +154,7 @@ int main(int argc, char** argv) {
         ->type_name("X");
     app.add_flag("--quiet", o.quiet, "no progress bar");
     app.set_version_flag("--version", kVersion);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "korgif: " << e.what() << "\nRun with --help for more information.\n";
-        return kUsageError;
-    }
+    if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korgif", kUsageError)) return *end;
 
     kor::BattleRecord record{};
     int16_t count = 0;

@@ -15,6 +15,7 @@
 
 #include "common/battle_file.h"
 #include "common/fatal_error.h"
+#include "tools/command_line.h"
 #include "tools/korsim/battle_report.h"
 #include "viewer/headless_show.h"
 
@@ -53,16 +54,7 @@ static int Main(int argc, char** argv) {
     app.add_option("FIRST", first_text, "first battle to play (default 1)")->type_name("N");
     app.add_option("LAST", last_text, "last battle to play (default: the file's count)")->type_name("N");
     app.set_version_flag("--version", kVersion);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "korsim: " << e.what() << "\nRun with --help for more information.\n";
-        return kUsageError;
-    }
+    if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korsim", kUsageError)) return *end;
 
     kor::BattleFile f;
     int16_t count = 0;

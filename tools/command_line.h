@@ -1,0 +1,26 @@
+#pragma once
+// The command-line parse shared by the tools that use CLI11: help and version
+// end the run as CLI11 prints them; a usage error is told in one line that
+// names the tool, with a pointer to --help.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <optional>
+
+namespace kor::tools {
+
+// Parses argv into `app`. Returns the exit status to end with at once, or
+// nothing when the tool goes on.
+inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv, const char* tool, int usage_error) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {  // --help, --version
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << tool << ": " << e.what() << "\nRun with --help for more information.\n";
+        return usage_error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kor::tools
