@@ -17,69 +17,29 @@
 #include <string>
 #include <vector>
 
-#include "common/binary_file.h"
+#include "tests/viewer/combat/game_files.h"
 #include "viewer/combat/combat_show.h"
-#include "viewer/pictures/picture_codec.h"
 #include "viewer/startup.h"
 
 namespace {
 
 using namespace kor;
 
-void PutWord(std::vector<unsigned char>& out, size_t at, int16_t v) {
-    out[at] = uint8_t(uint16_t(v) & 0xFF);
-    out[at + 1] = uint8_t(uint16_t(v) >> 8);
-}
-
-// A temporary directory, removed at exit.
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-// Weapon tables, pictures 1 to 60 and a font of solid blocks, made here.
+// Weapon tables (beams of kill 3k and damage 5k, torpedoes 2k and 4k for type
+// k), pictures 1 to 60 and a font of solid blocks, made by our own code.
 const std::string& GameDir() {
-    static const ScratchDir scratch;
-    static const std::string dir = [] {
-        const std::string pattern = scratch.path;
-        std::vector<unsigned char> beams(360, 0), torps(380, 0);
+    static const test::TempDir scratch;
+    static const bool written = [] {
+        test::GameFiles files;
         for (int k = 1; k <= 10; ++k) {
-            const std::string name = "Weapon " + std::to_string(k);
-            std::memcpy(&beams[36 * (k - 1)], name.data(), name.size());
-            std::memcpy(&torps[38 * (k - 1)], name.data(), name.size());
-            PutWord(beams, 36 * (k - 1) + 32, int16_t(3 * k));   // kill value
-            PutWord(beams, 36 * (k - 1) + 34, int16_t(5 * k));   // damage value
-            PutWord(torps, 38 * (k - 1) + 34, int16_t(2 * k));
-            PutWord(torps, 38 * (k - 1) + 36, int16_t(4 * k));
+            files.beams[size_t(k)] = {int16_t(3 * k), int16_t(5 * k)};
+            files.torpedoes[size_t(k)] = {int16_t(2 * k), int16_t(4 * k)};
         }
-        WriteWholeFile(pattern + "/BEAMSPEC.DAT", beams);
-        WriteWholeFile(pattern + "/TORPSPEC.DAT", torps);
-        std::vector<unsigned char> pictures;
-        for (int n = 1; n <= 60; ++n) {
-            std::vector<uint8_t> attrs(105 * 93);
-            for (int y = 0; y < 93; ++y)
-                for (int x = 0; x < 105; ++x) attrs[size_t(y) * 105 + x] = uint8_t(1 + (x / 21 + y / 31 + n) % 5);
-            std::array<ColourTriple, 5> colours{};
-            for (int a = 0; a < 5; ++a) colours[a] = ColourTriple{int16_t(10 + 9 * a), int16_t((5 * n) % 64), 30};
-            auto record = PictureRecordBytes(EncodePlanarImage(105, 93, attrs), colours);
-            pictures.insert(pictures.end(), record.begin(), record.end());
-        }
-        WriteWholeFile(pattern + "/RESOURCE.JEX", pictures);
-        std::vector<unsigned char> font(3072, 0);
-        for (int g = 0; g < 96; ++g)
-            for (int r = 3; r <= 12; ++r) PutWord(font, size_t(32 * g + 2 * (r - 1)), 0x3F);
-        WriteWholeFile(pattern + "/TECH.MOF", font);
-        return pattern;
+        test::WriteGameFiles(scratch.path(), files);
+        return true;
     }();
-    return dir;
+    (void)written;
+    return scratch.path();
 }
 
 void SetName(Combatant& c, const char* name) {
