@@ -609,11 +609,11 @@ TEST(CombatShow, SameRecordSameShowWhateverTheKeysAndThePresenter) {
     EXPECT_GT(Count(first->trace, kFight) + Count(first->trace, kTorpedoDraw), 0u);
 }
 
-// Drawing that a window could never show is left out while no frame comes due
-// (a flash erased at once, colours put back): the frames a window is handed,
-// their times and the final screen must be those of a show that draws every
-// step. The reference sees the surface after every operation and takes from
-// it the frames a 60 fps window would have been handed.
+// Whatever the screen layer saves (figures read once, untested writes), the
+// frames a window is handed, their times and the final screen must be those
+// of a show seen after every step it draws. The reference sees the surface
+// after every operation and takes from it the frames a 60 fps window would
+// have been handed.
 uint64_t Digest(const ScreenSurface& s) {
     uint64_t h = 0xcbf29ce484222325u;
     for (uint8_t p : s.pixels) h = (h ^ p) * 0x100000001b3u;
@@ -621,7 +621,7 @@ uint64_t Digest(const ScreenSurface& s) {
     return (h ^ uint64_t(uint16_t(s.pen_x)) ^ uint64_t(uint16_t(s.pen_y)) << 16) * 0x100000001b3u;
 }
 
-TEST(CombatShow, LeftOutDrawingNeverChangesAFrame) {
+TEST(CombatShow, AWindowIsHandedEveryFrameAsTheStepsDrewIt) {
     BattleRecord b = TwoShips();
     GameFiles files;
     Gunner(b.left, files, 3, 6);
