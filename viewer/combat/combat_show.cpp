@@ -14,7 +14,6 @@ namespace kor {
 
 namespace {
 
-constexpr int kTickLimit = 2000;
 constexpr int kWreckPicture = 51;  // the picture that replaces a destroyed side's
 
 // Beams at the enemy ship or planet (left side first in a tick, right side
@@ -76,6 +75,8 @@ void Bays(Viewer& v, Side side) {
     if (r <= c.bay_count && c.ammo > 0) LaunchFighter(v, side);
 }
 
+}  // namespace
+
 bool FightGoesOn(const Viewer& v) {
     const BattleRecord& b = v.battle;
     const CombatState& st = v.combat;
@@ -108,7 +109,6 @@ void SetUpShow(Viewer& v) {
     }
 }
 
-// One tick; false when the escape key ends the show.
 bool PlayTick(Viewer& v) {
     CombatState& st = v.combat;
     BattleRecord& b = v.battle;
@@ -143,6 +143,8 @@ bool PlayTick(Viewer& v) {
     return poll_key(v.screen) != kKeyEscape;
 }
 
+namespace {
+
 void ShowWreck(Viewer& v, Side side) {
     ScreenSurface& s = v.screen;
     if (side == RIGHT) {
@@ -160,6 +162,8 @@ void ShowWreck(Viewer& v, Side side) {
     }
     ExplodeSide(v, side);
 }
+
+}  // namespace
 
 void ShowOutcome(Viewer& v) {
     ScreenSurface& s = v.screen;
@@ -213,8 +217,6 @@ void ShowOutcome(Viewer& v) {
         }
     }
 }
-
-}  // namespace
 
 ShowEnd RunCombatShow(Viewer& v) {
     SetUpShow(v);
