@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
+    for (const std::string& warning : kor::GameFileWarnings()) std::cerr << "korgif: warning: " << warning << "\n";
+
     try {
         return o.still ? WriteStill(o, record, count, n, still_tick) : WriteGif(o, record, count, n);
     } catch (const kor::FatalError& e) {

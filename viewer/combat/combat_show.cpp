@@ -179,12 +179,12 @@ void ShowWreck(Viewer& v, Side side) {
         // The wreck's colours are stored but not applied: it shows in the
         // attributes the side's picture had.
         if (!RightIsPlanet(v.battle)) {
-            draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, kWreckPicture, false);
+            draw_picture(s, v.palette, v.game_files, kRightPictureX, kPictureY, kWreckPicture, false);
         }
     } else {
         fill_box(s, 1, 202, 320, 439, 0);
         draw_box(s, 1, 202, 320, 439, 11);
-        draw_picture(s, v.palette, v.resource_prefix, kLeftPictureX, kPictureY, kWreckPicture, false);
+        draw_picture(s, v.palette, v.game_files, kLeftPictureX, kPictureY, kWreckPicture, false);
     }
     ExplodeSide(v, side);
 }
@@ -229,7 +229,7 @@ void ShowOutcome(Viewer& v) {
     if (RightIsPlanet(b)) {
         // The planet's panel comes back: its name, picture and colours.
         draw_label(s, v.font, v.label_style, std::string_view(b.right.name, sizeof b.right.name), 330, 210);
-        draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, planet_picture_number(b), true);
+        draw_picture(s, v.palette, v.game_files, kRightPictureX, kPictureY, planet_picture_number(b), true);
         set_planet_colours(s, v.palette, b);
         DrawPlanetGlyph(v);
     } else if (MarkerShown(b.right)) {
