@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairhost", kUsage)) return *status;
     try {
         const std::string data_dir = kor::DataDirFrom(command_line);
-        const std::string host_path = data_dir + "KOR.HST";
+        const std::string host_path = data_dir + kor::kHostFileName;
 
         // A missing host file is created empty here and its count reads 0.
         kor::BattleFile host = kor::OpenBattleFile(host_path);

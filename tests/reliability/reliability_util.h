@@ -17,12 +17,15 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/battle_record.h"
+#include "common/fatal_error.h"
 #include "tests/common/test_files.h"
+#include "viewer/pictures/picture.h"
 #include "viewer/pictures/picture_codec.h"
 
 namespace kor::reliability {
@@ -45,7 +48,12 @@ inline Bytes ReadWhole(const fs::path& p) {
     return b;
 }
 
-inline std::string BinPath(const std::string& program) { return std::string(KOR_BIN_DIR) + "/" + program; }
+// A program of the build; KOR_PROGRAMS_UNDER_TEST names another folder of
+// programs to hold to the same tests (an older build, say).
+inline std::string BinPath(const std::string& program) {
+    const char* other = std::getenv("KOR_PROGRAMS_UNDER_TEST");
+    return std::string(other && *other ? other : KOR_BIN_DIR) + "/" + program;
+}
 
 // How a program run ended and what it printed.
 struct ProgramRun {
@@ -161,6 +169,20 @@ inline void WriteGameFiles(const fs::path& dir) {
     WriteBytes(dir / "RESOURCE.JEX", PictureFile());
     WriteBytes(dir / "BEAMSPEC.DAT", WeaponTable(36));
     WriteBytes(dir / "TORPSPEC.DAT", WeaponTable(38));
+}
+
+// What korview's first picture stops with in `dir` (empty: it was drawn):
+// korview keeps the game files and temp.jex in its current directory.
+inline std::string KorviewPictureStop(const fs::path& dir, int picture = 1) {
+    auto screen = std::make_unique<ScreenSurface>();
+    open_screen(*screen);
+    PaletteTable palette{};
+    try {
+        draw_picture(*screen, palette, GameFilesIn(dir.string() + "/"), 10, 250, picture, false);
+    } catch (const FatalError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 // A plain battle between two armed ships, pictures 1 and 2.

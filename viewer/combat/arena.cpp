@@ -170,10 +170,10 @@ void SetUpArena(Viewer& v) {
     for (int a = 1; a <= 10; ++a) set_attribute_colour(s, a, 0);
     apply_colour(s, 11, v.palette[10]);
 
-    draw_picture(s, v.palette, v.resource_prefix, kLeftPictureX, kPictureY, b.left.picture, false);
+    draw_picture(s, v.palette, v.game_files, kLeftPictureX, kPictureY, b.left.picture, false);
     for (int k = 1; k <= 5; ++k) v.left_colours[k] = v.palette[k];
     const int right_picture = planet ? planet_picture_number(b) : b.right.picture;
-    draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, right_picture, false);
+    draw_picture(s, v.palette, v.game_files, kRightPictureX, kPictureY, right_picture, false);
 
     // The right picture keeps attributes 1 to 5; the left one moves to 6 to 10.
     SortPictureColours(s, kRightPictureX, 0);

@@ -14,7 +14,6 @@ namespace kor {
 
 namespace {
 
-constexpr int kTickLimit = 2000;
 constexpr int kWreckPicture = 51;  // the picture that replaces a destroyed side's
 
 // Beams at the enemy ship or planet (left side first in a tick, right side
@@ -76,6 +75,8 @@ void Bays(Viewer& v, Side side) {
     if (r <= c.bay_count && c.ammo > 0) LaunchFighter(v, side);
 }
 
+}  // namespace
+
 bool FightGoesOn(const Viewer& v) {
     const BattleRecord& b = v.battle;
     const CombatState& st = v.combat;
@@ -108,7 +109,6 @@ void SetUpShow(Viewer& v) {
     }
 }
 
-// One tick; false when the escape key ends the show.
 bool PlayTick(Viewer& v) {
     CombatState& st = v.combat;
     BattleRecord& b = v.battle;
@@ -143,6 +143,8 @@ bool PlayTick(Viewer& v) {
     return poll_key(v.screen) != kKeyEscape;
 }
 
+namespace {
+
 void ShowWreck(Viewer& v, Side side) {
     ScreenSurface& s = v.screen;
     if (side == RIGHT) {
@@ -151,15 +153,17 @@ void ShowWreck(Viewer& v, Side side) {
         // The wreck's colours are stored but not applied: it shows in the
         // attributes the side's picture had.
         if (!RightIsPlanet(v.battle)) {
-            draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, kWreckPicture, false);
+            draw_picture(s, v.palette, v.game_files, kRightPictureX, kPictureY, kWreckPicture, false);
         }
     } else {
         fill_box(s, 1, 202, 320, 439, 0);
         draw_box(s, 1, 202, 320, 439, 11);
-        draw_picture(s, v.palette, v.resource_prefix, kLeftPictureX, kPictureY, kWreckPicture, false);
+        draw_picture(s, v.palette, v.game_files, kLeftPictureX, kPictureY, kWreckPicture, false);
     }
     ExplodeSide(v, side);
 }
+
+}  // namespace
 
 void ShowOutcome(Viewer& v) {
     ScreenSurface& s = v.screen;
@@ -197,7 +201,7 @@ void ShowOutcome(Viewer& v) {
     if (RightIsPlanet(b)) {
         // The planet's panel comes back: its name, picture and colours.
         draw_label(s, v.font, v.label_style, std::string_view(b.right.name, sizeof b.right.name), 330, 210);
-        draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, planet_picture_number(b), true);
+        draw_picture(s, v.palette, v.game_files, kRightPictureX, kPictureY, planet_picture_number(b), true);
         set_planet_colours(s, v.palette, b);
         DrawPlanetGlyph(v);
     } else if (MarkerShown(b.right)) {
@@ -213,8 +217,6 @@ void ShowOutcome(Viewer& v) {
         }
     }
 }
-
-}  // namespace
 
 ShowEnd RunCombatShow(Viewer& v) {
     SetUpShow(v);

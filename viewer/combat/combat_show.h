@@ -35,9 +35,21 @@ void LaunchFighter(Viewer& v, Side side);
 void StepFighters(Viewer& v);
 void SparkBurst(Viewer& v, int x, int y);
 
-// The show
+// The show. RunCombatShow is exactly SetUpShow, then PlayTick while
+// FightGoesOn, then ShowOutcome and the closing wait; a player that seeks
+// through a show may run these steps itself, from a Viewer copied between
+// two ticks.
 enum class ShowEnd { outcome, escape };
 ShowEnd RunCombatShow(Viewer& v);
+// The arena, the combat state and the charges and limits of both sides.
+void SetUpShow(Viewer& v);
+// The loop's test before each tick: neither side destroyed or taken, and the
+// tick limit not reached.
+bool FightGoesOn(const Viewer& v);
+// One tick; false when the escape key ends the show.
+bool PlayTick(Viewer& v);
+// Capture flash, fighters home, wrecks and explosions, markers and labels.
+void ShowOutcome(Viewer& v);
 void ExplodeSide(Viewer& v, Side side);
 
 }  // namespace kor

@@ -144,7 +144,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
         v_ = NewViewer();
-        v_->resource_prefix = dir_ + "/";
+        v_->game_files.prefix = dir_ + "/";
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -26,7 +26,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        prefix = dir.string() + "/";
+        files.prefix = dir.string() + "/";
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -48,7 +48,7 @@ protected:
     int Pixel(int x, int y) const { return s->pixels[size_t(y) * kScreenW + size_t(x)]; }
 
     fs::path dir;
-    std::string prefix;
+    GameFiles files;  // as korview opens them: temp.jex in the same directory
     std::unique_ptr<ScreenSurface> s = std::make_unique<ScreenSurface>();
     PaletteTable palette{};
 };
