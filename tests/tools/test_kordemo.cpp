@@ -29,12 +29,6 @@ constexpr int kWreck = 51;
 
 int Word(const Bytes& b, size_t at) { return int(int16_t(uint16_t(b[at] | b[at + 1] << 8))); }
 
-fs::path FreshDir(const std::string& what) {
-    fs::path d = fs::temp_directory_path() / ("kordemo_test_" + what + "_" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    return d;
-}
-
 std::vector<kor::BattleRecord> Battles(const Bytes& file) {
     std::vector<kor::BattleRecord> out;
     const int count = Word(file, 0);
@@ -54,28 +48,30 @@ bool SameRecord(const kor::BattleRecord& a, const kor::BattleRecord& b) {
 class KordemoFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new fs::path(FreshDir("files") / "game");
-        fs::create_directories(dir_->parent_path());
+        scratch_ = new kor::test::TempDir;
+        dir_ = new fs::path(scratch_->path() / "game");
         RunResult r = RunTool(dir_->parent_path(), "kordemo", {dir_->string()});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     static void TearDownTestSuite() {
-        fs::remove_all(dir_->parent_path());
         delete dir_;
+        delete scratch_;
     }
     static Bytes File(const std::string& name) { return ReadBytes(*dir_ / name); }
     static std::string Prefix() { return dir_->string() + "/"; }
 
+    static kor::test::TempDir* scratch_;
     static fs::path* dir_;
 };
+kor::test::TempDir* KordemoFiles::scratch_ = nullptr;
 fs::path* KordemoFiles::dir_ = nullptr;
 
 // ---- The program ----
 
 TEST(Kordemo, WritesTheSameBytesEveryRunReplacingWhatWasThere) {
-    const fs::path base = FreshDir("runs");
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     const fs::path first = base / "first" / "nested", second = base / "second";
-    fs::create_directories(base);
     ASSERT_EQ(RunTool(base, "kordemo", {first.string()}).status, 0);
 
     // Longer files of the same names (one in another case) must be replaced
@@ -99,12 +95,11 @@ TEST(Kordemo, WritesTheSameBytesEveryRunReplacingWhatWasThere) {
         EXPECT_TRUE(a == b) << name << " differs between two runs";
         EXPECT_NE(r.out.find(name), std::string::npos) << "the run names what it wrote: " << name;
     }
-    fs::remove_all(base);
 }
 
 TEST(Kordemo, CommandLineErrorsStopWithAMessage) {
-    const fs::path base = FreshDir("errors");
-    fs::create_directories(base);
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     WriteBytes(base / "plainfile", Bytes{1, 2, 3});
     struct Case {
         std::vector<std::string> args;
@@ -127,13 +122,12 @@ TEST(Kordemo, CommandLineErrorsStopWithAMessage) {
         EXPECT_NE((r.out + r.err).find(c.output), std::string::npos) << args << ": " << r.out << r.err;
     }
     EXPECT_EQ(ReadBytes(base / "plainfile"), (Bytes{1, 2, 3})) << "the file in the way is left alone";
-    fs::remove_all(base);
 }
 
 TEST(Kordemo, AWriteProtectedDirectoryIsAnError) {
     if (::geteuid() == 0) GTEST_SKIP() << "write protection does not hold for root";
-    const fs::path base = FreshDir("readonly");
-    fs::create_directories(base);
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     const fs::path locked = base / "locked";
     fs::create_directories(locked);
     ::chmod(locked.c_str(), 0555);
@@ -141,12 +135,11 @@ TEST(Kordemo, AWriteProtectedDirectoryIsAnError) {
     ::chmod(locked.c_str(), 0755);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("kordemo:"), std::string::npos) << r.err;
-    fs::remove_all(base);
 }
 
 TEST(Kordemo, ContactSheetIsAnImageOfEveryPicture) {
-    const fs::path base = FreshDir("sheet");
-    fs::create_directories(base);
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     RunResult r = RunTool(base, "kordemo", {"--contact-sheet", "sheet.ppm"});
     ASSERT_EQ(r.status, 0) << r.err;
     const Bytes ppm = ReadBytes(base / "sheet.ppm");
@@ -156,7 +149,6 @@ TEST(Kordemo, ContactSheetIsAnImageOfEveryPicture) {
     const size_t header = head.find("255\n") + 4;
     EXPECT_EQ(ppm.size(), header + size_t(w) * size_t(h) * 3);
     EXPECT_GE(w, 8 * 2 * 105) << "pictures shown at twice their size";
-    fs::remove_all(base);
 }
 
 // ---- Font ----
