@@ -123,11 +123,11 @@ private:
 
 std::unique_ptr<Viewer> NewViewer(const BattleRecord& b) {
     auto v = std::make_unique<Viewer>();
-    v->resource_prefix = GameDir() + "/";
+    v->game_files.prefix = GameDir() + "/";
     v->free_random.seed(5);
     open_screen(v->screen);
     ApplyStartColours(v->screen, v->palette);
-    load_font(v->font, v->ResourcePath("TECH.MOF"));
+    load_font(v->font, v->game_files);
     v->battle = b;
     return v;
 }

@@ -34,6 +34,8 @@ std::string PairFileName(int a, int b) {
     return NumberText(int16_t(a)) + "vs" + NumberText(int16_t(b)) + ".svr";
 }
 
+std::string PlayerFileName(int n) { return "KOR" + NumberText(int16_t(n)) + ".DAT"; }
+
 namespace {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {

@@ -21,6 +21,22 @@ std::string NumberText(int16_t n);
 // Pair file name a + "vs" + b + ".svr".
 std::string PairFileName(int a, int b);
 
+// Player file name "KOR" + n + ".DAT".
+std::string PlayerFileName(int n);
+
+// The other files of the system, by the names it gives them. Battle files lie
+// in DataDir; the viewer's own files (font, pictures, weapon tables and the
+// picture scratch file) lie beside the viewer, in the current directory.
+constexpr const char* kHostFileName = "KOR.HST";
+constexpr const char* kPlayerScratchFileName = "KOR.TMP";  // pairplay's gathered player files
+constexpr const char* kShowFileName = "KOR.SVR";           // read by the browser under this name
+constexpr const char* kShowFileWriteName = "kor.svr";      // written by the merge under this one
+constexpr const char* kFontFileName = "TECH.MOF";
+constexpr const char* kPictureFileName = "RESOURCE.JEX";
+constexpr const char* kPictureScratchFileName = "temp.jex";
+constexpr const char* kBeamSpecFileName = "BEAMSPEC.DAT";
+constexpr const char* kTorpSpecFileName = "TORPSPEC.DAT";
+
 // Maps a system path onto the disk: "\" and "/" both separate components and
 // every component is matched without regard to case against what is there
 // (the spelling as given wins, then the first match in byte order). The last

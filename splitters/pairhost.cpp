@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     try {
         const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
-        const std::string host_path = data_dir + "KOR.HST";
+        const std::string host_path = data_dir + kor::kHostFileName;
 
         // A missing host file is created empty here and its count reads 0.
         kor::BattleFile host = kor::OpenBattleFile(host_path);

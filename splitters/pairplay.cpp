@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     try {
         const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
         const int16_t count = kor::CollectPlayerFiles(data_dir);
-        kor::SplitIntoPairs(data_dir, data_dir + "KOR.TMP", count, std::cout);
+        kor::SplitIntoPairs(data_dir, data_dir + kor::kPlayerScratchFileName, count, std::cout);
         kor::FinishReport(std::cout);
     } catch (const std::exception& e) {  // a FatalError names the system's message and its detail
         std::cout.flush();

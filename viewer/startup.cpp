@@ -10,7 +10,7 @@
 namespace kor {
 
 void MergePairFiles(Viewer& v) {
-    const std::string show_path = v.data_dir + "kor.svr";
+    const std::string show_path = v.data_dir + kShowFileWriteName;
     // The show file is opened at its first record only, so a merge without any
     // battle leaves a show file of an earlier run (or its absence) as it was.
     BattleFile show;
@@ -43,7 +43,7 @@ void MergePairFiles(Viewer& v) {
 
 void StartViewer(Viewer& v, const std::string& command_line_text) {
     // The module-level tables, all zero. The window, key source, clock speed
-    // and resource prefix that the caller chose stay as they are.
+    // and game files that the caller chose stay as they are.
     v.battle = ZeroRecord();
     v.font = GlyphFont{};
     v.label_style = LabelStyle{};
@@ -59,7 +59,7 @@ void StartViewer(Viewer& v, const std::string& command_line_text) {
     v.data_dir = DataDirFrom(command_line_text);
     open_screen(v.screen);
     ApplyStartColours(v.screen, v.palette);
-    load_font(v.font, v.ResourcePath("TECH.MOF"));
+    load_font(v.font, v.game_files);
     MergePairFiles(v);
 }
 

@@ -374,15 +374,30 @@ TEST(BadGameFiles, FontsAndWeaponTablesOfTheWrongLengthStillPlay) {
         EXPECT_EQ(k.run.status, 0) << k.run.err;
         ASSERT_EQ(k.lines.size(), battles.size());
         for (const std::string& line : k.lines) EXPECT_FALSE(Mentions(line, "\"error\"")) << line;
-        // A missing table is created empty; a present one is left as it is.
+        // A missing table reads as an empty one and is not created; a
+        // present one is left as it is.
+        EXPECT_EQ(fs::exists(dir / "BEAMSPEC.DAT"), t.beams.has_value());
+        EXPECT_EQ(fs::exists(dir / "TORPSPEC.DAT"), t.torps.has_value());
         EXPECT_EQ(ReadBytes(dir / "BEAMSPEC.DAT"), beams);
         EXPECT_EQ(ReadBytes(dir / "TORPSPEC.DAT"), torps);
     }
 }
 
 // The viewer's files where a directory has the name: a stop naming the file.
+// korsim has a scratch file of its own, so only korview meets a directory
+// named temp.jex.
 TEST(BadGameFiles, ADirectoryNamedLikeAGameFileStopsTheShowNamingIt) {
-    for (const char* name : {"TECH.MOF", "RESOURCE.JEX", "temp.jex", "BEAMSPEC.DAT", "TORPSPEC.DAT"}) {
+    {
+        TempDir dir;
+        WriteGameFiles(dir.path());
+        fs::create_directory(dir / "temp.jex");
+        const std::string stop = KorviewPictureStop(dir.path());
+        EXPECT_TRUE(Mentions(stop, "Cannot write temp.jex") && Mentions(stop, "Is a directory")) << stop;
+        const Korsim k = RunKorsim(dir.path(), {ShipBattle(11)});
+        EXPECT_EQ(k.run.status, 0) << k.run.err;
+        EXPECT_TRUE(fs::is_directory(dir / "temp.jex"));
+    }
+    for (const char* name : {"TECH.MOF", "RESOURCE.JEX", "BEAMSPEC.DAT", "TORPSPEC.DAT"}) {
         SCOPED_TRACE(name);
         TempDir dir;
         WriteGameFiles(dir.path());

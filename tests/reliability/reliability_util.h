@@ -17,14 +17,17 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/battle_record.h"
+#include "common/fatal_error.h"
 #include "tests/support/battle_files.h"
 #include "tests/support/game_files.h"
 #include "tests/support/run_program.h"
+#include "viewer/pictures/picture.h"
 
 namespace kor::reliability {
 
@@ -87,6 +90,20 @@ inline std::array<ColourTriple, 5> GoodColours() {
 
 // The four game files the viewer reads from its current directory.
 inline void WriteGameFiles(const fs::path& dir) { test::WriteGameFiles(dir, ReliabilityGameFiles()); }
+
+// What korview's first picture stops with in `dir` (empty: it was drawn):
+// korview keeps the game files and temp.jex in its current directory.
+inline std::string KorviewPictureStop(const fs::path& dir, int picture = 1) {
+    auto screen = std::make_unique<ScreenSurface>();
+    open_screen(*screen);
+    PaletteTable palette{};
+    try {
+        draw_picture(*screen, palette, GameFilesIn(dir.string() + "/"), 10, 250, picture, false);
+    } catch (const FatalError& e) {
+        return e.what();
+    }
+    return "";
+}
 
 // A plain battle between two armed ships, pictures 1 and 2.
 inline BattleRecord ShipBattle(int32_t seed) {

@@ -4,11 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "tests/support/scratch_files.h"
 
 namespace kor::test {
 
-std::string BinPath(const std::string& program) { return std::string(KOR_BIN_DIR) + "/" + program; }
+std::string BinPath(const std::string& program) {
+    const char* other = std::getenv("KOR_PROGRAMS_UNDER_TEST");
+    return std::string(other && *other ? other : KOR_BIN_DIR) + "/" + program;
+}
 
 bool ProgramRun::Crashed() const {
     return !exited || err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;

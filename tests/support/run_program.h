@@ -7,7 +7,8 @@
 
 namespace kor::test {
 
-// The path of a program of this build.
+// The path of a program of this build; KOR_PROGRAMS_UNDER_TEST names another
+// folder of programs to hold to the same tests (an older build, say).
 std::string BinPath(const std::string& program);
 
 // How a program run ended and what it printed.

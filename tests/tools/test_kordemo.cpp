@@ -257,7 +257,7 @@ TEST_F(KordemoFiles, EveryPictureDecodesAndFitsBothArenaPlaces) {
             kor::ScreenSurface s;
             kor::open_screen(s);
             kor::PaletteTable palette{};
-            ASSERT_NO_THROW(kor::draw_picture(s, palette, Prefix(), x, y, n, true));
+            ASSERT_NO_THROW(kor::draw_picture(s, palette, kor::GameFilesIn(Prefix()), x, y, n, true));
             std::array<int, 16> used{};
             for (int py = 0; py < kor::kScreenH; ++py)
                 for (int px = 0; px < kor::kScreenW; ++px) {

@@ -231,7 +231,7 @@ TEST_F(MergeTest, StartViewerZeroesTheTablesAndSetsUpScreenFontAndShowFile) {
     font[2] = 0x04;
     WriteRaw("TECH.MOF", font);
     WritePairFile("2vs3.svr", 2, 3, 2);
-    v_.resource_prefix = dir_.string() + "/";
+    v_.game_files.prefix = dir_.string() + "/";
     v_.combat.tick = 99;
     v_.palette[3] = {1, 2, 3};
     v_.left_colours[2] = {4, 5, 6};
@@ -254,7 +254,7 @@ TEST_F(MergeTest, StartViewerZeroesTheTablesAndSetsUpScreenFontAndShowFile) {
 }
 
 TEST_F(MergeTest, StartViewerCreatesAMissingFontFileEmpty) {
-    v_.resource_prefix = dir_.string() + "/";
+    v_.game_files.prefix = dir_.string() + "/";
     StartViewer(v_, dir_.string());
     EXPECT_TRUE(Exists("TECH.MOF"));
     EXPECT_EQ(v_.font.glyph_width[10], 1);

@@ -7,6 +7,7 @@
 
 #include "common/battle_file.h"
 #include "common/binary_file.h"
+#include "common/data_dir.h"
 #include "common/fatal_error.h"
 #include "tools/kordemo/demo.h"
 
@@ -45,20 +46,20 @@ std::string Name(const char (&name)[20]) {
 void WriteDemo(const std::string& dir) {
     using namespace kor::demo;
     kor::MakeDirectory(dir);
-    Write(Join(dir, "TECH.MOF"), MakeFont(), "font, 96 glyphs");
-    Write(Join(dir, "RESOURCE.JEX"), MakePictures(), std::to_string(PictureCount()) + " pictures");
-    Write(Join(dir, "BEAMSPEC.DAT"), MakeBeamTable(), "10 beam weapons");
-    Write(Join(dir, "TORPSPEC.DAT"), MakeTorpTable(), "10 torpedo types");
+    Write(Join(dir, kor::kFontFileName), MakeFont(), "font, 96 glyphs");
+    Write(Join(dir, kor::kPictureFileName), MakePictures(), std::to_string(PictureCount()) + " pictures");
+    Write(Join(dir, kor::kBeamSpecFileName), MakeBeamTable(), "10 beam weapons");
+    Write(Join(dir, kor::kTorpSpecFileName), MakeTorpTable(), "10 torpedo types");
 
     std::vector<DemoBattle> battles = MakeBattles();
     std::vector<kor::BattleRecord> all;
     for (const DemoBattle& b : battles) all.push_back(b.record);
-    Write(Join(dir, "KOR.HST"), BattleFileBytes(all), std::to_string(all.size()) + " battles");
+    Write(Join(dir, kor::kHostFileName), BattleFileBytes(all), std::to_string(all.size()) + " battles");
     for (int player = 1; player <= 11; ++player) {
         std::vector<kor::BattleRecord> own;
         for (const kor::BattleRecord& r : all)
             if (r.left.owner == player || r.right.owner == player) own.push_back(r);
-        Write(Join(dir, "KOR" + std::to_string(player) + ".DAT"), BattleFileBytes(own),
+        Write(Join(dir, kor::PlayerFileName(player)), BattleFileBytes(own),
               std::to_string(own.size()) + " battles of player " + std::to_string(player));
     }
     std::printf("\nbattles (in the host file's order):\n");

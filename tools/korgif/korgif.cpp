@@ -30,7 +30,7 @@ namespace {
 constexpr int kViewerError = 1;
 constexpr int kUsageError = 2;
 const char* const kVersion = "korgif 1.0.0";
-constexpr int kTickLimit = 2000;
+using kor::kTickLimit;
 constexpr int kHoldCs = 300;       // the last frame stays 3 seconds
 constexpr double kMaxFps = 50;     // GIF delays below 2 centiseconds are shown slowed down
 constexpr int kMaxScale = 4;
@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
         std::cerr << "korgif: " << e.message << "\n";
         return kUsageError;
     }
+
+    for (const std::string& warning : kor::GameFileWarnings()) std::cerr << "korgif: warning: " << warning << "\n";
 
     try {
         return o.still ? WriteStill(o, record, count, n, still_tick) : WriteGif(o, record, count, n);

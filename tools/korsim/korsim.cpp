@@ -75,6 +75,8 @@ static int Main(int argc, char** argv) {
         return kUsageError;
     }
 
+    for (const std::string& warning : kor::GameFileWarnings()) std::cerr << "korsim: warning: " << warning << "\n";
+
     int status = 0;
     if (!json) std::cout << korsim::TableHeader() << "\n";
     for (int32_t n = first; n <= last; ++n) {

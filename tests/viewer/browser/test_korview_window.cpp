@@ -269,10 +269,10 @@ protected:
 std::vector<Screen> HeadlessBrowser(const fs::path& dir, const std::vector<std::string>& keys) {
     Viewer v;
     v.data_dir = DataDirFrom(dir.string());
-    v.resource_prefix = dir.string() + "/";
+    v.game_files.prefix = dir.string() + "/";
     open_screen(v.screen);
     ApplyStartColours(v.screen, v.palette);
-    load_font(v.font, v.ResourcePath("TECH.MOF"));
+    load_font(v.font, v.game_files);
     std::vector<Screen> screens;
     for (size_t k = 0; k <= keys.size(); ++k) {
         ScriptedKeys script(std::vector<std::string>(keys.begin(), keys.begin() + long(k)));

@@ -143,7 +143,7 @@ protected:
     void SetUp() override {
         dir_ = scratch_.str();
         v_ = NewViewer();
-        v_->resource_prefix = dir_ + "/";
+        v_->game_files.prefix = dir_ + "/";
     }
 
     // A file whose byte at 0-based offset i is Pattern(i).

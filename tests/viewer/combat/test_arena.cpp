@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         v_ = std::make_unique<Viewer>();
         open_screen(v_->screen);
-        v_->resource_prefix = *dir_ + "/";
+        v_->game_files.prefix = *dir_ + "/";
         for (int a = 1; a <= 15; ++a) v_->palette[size_t(a)] = ColourTriple{int16_t(a), int16_t(a), int16_t(a)};
         v_->palette[10] = ColourTriple{12, 12, 55};
         BattleRecord& b = v_->battle;

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 class PictureDir : public ::testing::Test {
 protected:
+    void SetUp() override { files.prefix = dir.string() + "/"; }
+
     void WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) { WriteBytes(dir / name, bytes); }
     std::vector<unsigned char> ReadFile(const std::string& name) { return ReadBytes(dir / name); }
     // The picture file from whole records, one after the other.
@@ -33,7 +35,7 @@ protected:
 
     TempDir scratch;
     fs::path dir = scratch.path();
-    std::string prefix = dir.string() + "/";
+    GameFiles files;  // as korview opens them: temp.jex in the same directory
     std::unique_ptr<ScreenSurface> s = std::make_unique<ScreenSurface>();
     PaletteTable palette{};
 };
