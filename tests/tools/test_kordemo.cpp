@@ -14,6 +14,8 @@
 #include "viewer/pictures/picture.h"
 #include "viewer/pictures/planet.h"
 #include "viewer/screen/screen_surface.h"
+#include "viewer/text/glyph_font.h"
+#include "viewer/text/label.h"
 
 namespace tools_test {
 namespace {
@@ -172,12 +174,11 @@ Glyph GlyphOf(const Bytes& font, unsigned char code) {
     return g;
 }
 
-// label_right as the viewer computes it: 13 a blank, width + 1 a glyph.
-int LabelRight(const Bytes& font, const std::string& text, int x) {
-    if (text.size() == 1) return x + 16;
-    int right = x;
-    for (unsigned char c : text) right += c == ' ' ? 13 : (c >= 33 && c <= 127) ? GlyphOf(font, c).width + 1 : 0;
-    return right;
+// The font as the viewer reads it.
+kor::GlyphFont FontOf(const Bytes& bytes) {
+    kor::GlyphFont font;
+    kor::decode_font(font, bytes.data(), bytes.size());
+    return font;
 }
 
 TEST_F(KordemoFiles, FontIsProportionalWithCapitalsDescendersAndDistinctGlyphs) {
@@ -210,7 +211,7 @@ TEST_F(KordemoFiles, FontIsProportionalWithCapitalsDescendersAndDistinctGlyphs) 
 }
 
 TEST_F(KordemoFiles, BrowserLegendAndTitleFitTheScreenWithoutOverlapping) {
-    const Bytes font = File("TECH.MOF");
+    const kor::GlyphFont font = FontOf(File("TECH.MOF"));
     // The legend's four framed labels on one line: each frame spans x - 5 to
     // label_right + 5.
     struct Label {
@@ -219,13 +220,13 @@ TEST_F(KordemoFiles, BrowserLegendAndTitleFitTheScreenWithoutOverlapping) {
     };
     const Label legend[] = {{"< P = Play >", 10}, {"< | = Previous >", 152}, {"< ~ = Next >", 332}, {"< ESC = Quit >", 484}};
     for (size_t i = 0; i < std::size(legend); ++i) {
-        const int right = LabelRight(font, legend[i].text, legend[i].x) + 5;
+        const int right = kor::label_right(font, legend[i].text, legend[i].x) + 5;
         const int limit = i + 1 < std::size(legend) ? legend[i + 1].x - 5 : 639;
         EXPECT_LT(right, limit) << legend[i].text;
     }
-    EXPECT_LE(LabelRight(font, "KOR ( Clashreel )", 184), 639);
-    EXPECT_LE(LabelRight(font, "Version 3.00", 214), 639);
-    EXPECT_LE(LabelRight(font, "captured!!!", 150), 639);
+    EXPECT_LE(kor::label_right(font, "KOR ( Clashreel )", 184), 639);
+    EXPECT_LE(kor::label_right(font, "Version 3.00", 214), 639);
+    EXPECT_LE(kor::label_right(font, "captured!!!", 150), 639);
 }
 
 // ---- Pictures ----
