@@ -11,6 +11,7 @@ packages=(
   console-setup-linux
   xvfb xdotool imagemagick x11-utils
   clang-14 libclang-rt-14-dev
+  help2man man-db dpkg-dev file
 )
 
 missing=()

@@ -6,12 +6,25 @@
 
 #include <iostream>
 #include <optional>
+#include <string>
 
 namespace kor::tools {
 
 // Parses argv into `app`. Returns the exit status to end with at once, or
 // nothing when the tool goes on.
 inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv, const char* tool, int usage_error) {
+    // An option the tool does not know is named as such, before CLI11 would
+    // complain about a missing operand instead.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) continue;
+        const std::string name = arg.substr(0, arg.find('='));
+        if (app.get_option_no_throw(name) == nullptr) {
+            std::cerr << tool << ": unknown option " << name << "\nRun with --help for more information.\n";
+            return usage_error;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help, --version

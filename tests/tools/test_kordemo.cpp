@@ -109,7 +109,8 @@ TEST(Kordemo, CommandLineErrorsStopWithAMessage) {
         const char* output;  // text expected in the output (stdout or stderr)
     };
     const Case cases[] = {
-        {{"--help"}, 0, "usage: kordemo DIR"},
+        {{"--help"}, 0, "Usage: kordemo DIR"},
+        {{"--version"}, 0, "kordemo " KOR_VERSION "\n"},
         {{}, 2, "no directory"},
         {{"--bogus"}, 2, "unknown option"},
         {{"one", "two"}, 2, "one directory only"},
@@ -151,6 +152,19 @@ TEST(Kordemo, ContactSheetIsAnImageOfEveryPicture) {
     const size_t header = head.find("255\n") + 4;
     EXPECT_EQ(ppm.size(), header + size_t(w) * size_t(h) * 3);
     EXPECT_GE(w, 8 * 2 * 105) << "pictures shown at twice their size";
+}
+
+TEST(Kordemo, ContactSheetWithADirectoryDrawsOnlyAndLeavesTheDirectoryAlone) {
+    const fs::path base = FreshDir("sheet_dir");
+    fs::create_directories(base / "game");
+    WriteBytes(base / "game" / "KOR.HST", Bytes{7, 7, 7});
+    RunResult r = RunTool(base, "kordemo", {"--contact-sheet", "sheet.ppm", "game"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(base / "sheet.ppm"));
+    EXPECT_EQ(ReadBytes(base / "game" / "KOR.HST"), (Bytes{7, 7, 7})) << "the game there is not overwritten";
+    EXPECT_EQ(std::distance(fs::directory_iterator(base / "game"), fs::directory_iterator()), 1)
+        << "nothing is written into the directory";
+    fs::remove_all(base);
 }
 
 // ---- Font ----

@@ -269,7 +269,8 @@ TEST_F(Korsim, UsageErrors) {
         {{f, "-1"}, "FIRST must be a battle number"},
         {{f, "1", "2x"}, "LAST must be a battle number"},
         {{f, "1", "2", "3"}, "3"},
-        {{"--frobnicate", f}, "frobnicate"},
+        {{"--frobnicate", f}, "unknown option --frobnicate"},
+        {{"--bogus"}, "unknown option --bogus"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -285,7 +286,7 @@ TEST_F(Korsim, UsageErrors) {
     EXPECT_NE(help.out.find("--json"), std::string::npos);
     const RunResult version = RunTool(dir_, "korsim", {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find("korsim"), std::string::npos);
+    EXPECT_EQ(version.out, "korsim " KOR_VERSION "\n");
 
     // An empty file holds no battles: nothing to play, and nothing wrong.
     WriteBytes(dir_ / "empty.dat", {});

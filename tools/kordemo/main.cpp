@@ -14,17 +14,20 @@
 namespace {
 
 const char kUsage[] =
-    "usage: kordemo DIR\n"
-    "       kordemo --contact-sheet OUT.ppm [DIR]\n"
+    "Usage: kordemo DIR\n"
+    "  or:  kordemo --contact-sheet OUT.ppm\n"
+    "Writes a sample game directory of our own making into DIR (created when\n"
+    "missing): the font TECH.MOF, the pictures RESOURCE.JEX, the weapon tables\n"
+    "BEAMSPEC.DAT and TORPSPEC.DAT, the host file KOR.HST and the player files\n"
+    "KOR1.DAT to KOR11.DAT. Every run writes the same bytes, replacing what was\n"
+    "there. Run the splitters on DIR, then korview from DIR, to see the battles.\n"
     "\n"
-    "Writes a sample game directory into DIR (created when missing): the font\n"
-    "TECH.MOF, the pictures RESOURCE.JEX, the weapon tables BEAMSPEC.DAT and\n"
-    "TORPSPEC.DAT, the host file KOR.HST and the player files KOR1.DAT to\n"
-    "KOR11.DAT. Every run writes the same bytes, replacing what was there.\n"
-    "Run the splitters on DIR, then korview from DIR, to see the battles.\n"
-    "\n"
-    "--contact-sheet OUT.ppm  also writes a preview image (binary PPM) of the\n"
-    "                         pictures and the font.\n";
+    "Options:\n"
+    "      --contact-sheet OUT.ppm  draw the demo's pictures and font on one preview\n"
+    "                               image (binary PPM) and write nothing else; a DIR\n"
+    "                               given as well is left untouched\n"
+    "      --help                   show this help and exit\n"
+    "      --version                show the version and exit\n";
 
 std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -81,6 +84,10 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (args[i] == "--version") {
+            std::printf("kordemo %s\n", KOR_VERSION);
+            return 0;
+        }
         if (args[i] == "--contact-sheet") {
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "kordemo: --contact-sheet needs a file name\n%s", kUsage);
@@ -102,8 +109,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        if (!dir.empty()) WriteDemo(dir);
-        if (!sheet.empty())
+        // The contact sheet is a look at the demo's own pictures: it draws
+        // and writes nothing else, whatever DIR holds.
+        if (sheet.empty()) WriteDemo(dir);
+        else
             Write(sheet, kor::demo::MakeContactSheet(kor::demo::MakePictures(), kor::demo::MakeFont()),
                   "contact sheet");
     } catch (const kor::FatalError& e) {

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kViewerError = 1;
 constexpr int kUsageError = 2;
-const char* const kVersion = "korgif 1.0.0";
+const char* const kVersion = "korgif " KOR_VERSION;
 using kor::kTickLimit;
 constexpr int kHoldCs = 300;       // the last frame stays 3 seconds
 constexpr double kMaxFps = 50;     // GIF delays below 2 centiseconds are shown slowed down

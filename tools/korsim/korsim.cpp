@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
-const char* const kVersion = "korsim 1.0.0";
+const char* const kVersion = "korsim " KOR_VERSION;
 
 struct UsageError {
     std::string message;
