@@ -31,7 +31,7 @@ Files Listing(const fs::path& dir) {
             files[name] = Bytes(target.begin(), target.end());
             files[name].insert(files[name].begin(), {'-', '>'});
         } else if (e.is_regular_file()) {
-            files[name] = ReadWhole(e.path());
+            files[name] = ReadBytes(e.path());
         } else {
             files[name] = Bytes{'<', e.is_directory() ? uint8_t('d') : uint8_t('p'), '>'};
         }
@@ -160,7 +160,7 @@ TEST(ScratchFile, TheToolsChangeNothingButTheirOutput) {
         ASSERT_FALSE(run.Crashed()) << run.err;
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(Listing(dir.path()), before);
-        EXPECT_EQ(ReadWhole(victim), victim_bytes);
+        EXPECT_EQ(ReadBytes(victim), victim_bytes);
         EXPECT_FALSE(fs::exists(elsewhere / "new"));
         if (std::find(c.args.begin(), c.args.end(), "OUT") != c.args.end()) {
             EXPECT_TRUE(fs::exists(out));
@@ -204,7 +204,7 @@ TEST(ScratchFile, KorviewWritesTempJexOnlyAsARegularFile) {
         const std::string stop = KorviewPictureStop(dir.path(), 7);
         if (c.stop.empty()) {
             EXPECT_EQ(stop, "");
-            const Bytes scratch = ReadWhole(dir / "temp.jex");
+            const Bytes scratch = ReadBytes(dir / "temp.jex");
             ASSERT_GE(scratch.size(), 7u + 5330u);
             const Bytes pictures = DistinctPictures();
             EXPECT_TRUE(std::equal(scratch.begin() + 7, scratch.begin() + 7 + 5330, pictures.begin() + 6 * 5537));
@@ -212,7 +212,7 @@ TEST(ScratchFile, KorviewWritesTempJexOnlyAsARegularFile) {
             EXPECT_EQ(stop.substr(0, c.stop.size()), c.stop);
             EXPECT_TRUE(Mentions(stop, "temp.jex"));
         }
-        EXPECT_EQ(ReadWhole(victim), victim_bytes);
+        EXPECT_EQ(ReadBytes(victim), victim_bytes);
         EXPECT_FALSE(fs::exists(elsewhere / "new"));
     }
 }
@@ -235,7 +235,7 @@ TEST(ScratchFile, ParallelRunsEqualTheSerialOnes) {
                                  dir.path()));
         for (pid_t pid : runs) EXPECT_EQ(WaitFor(pid), 0);
         int wrong = 0;
-        for (int k = 1; k <= kRuns; ++k) wrong += ReadWhole(out(k, round)) != ReadWhole(out(k, "serial"));
+        for (int k = 1; k <= kRuns; ++k) wrong += ReadBytes(out(k, round)) != ReadBytes(out(k, "serial"));
         EXPECT_EQ(wrong, 0) << "round " << round << ": " << wrong << " of " << kRuns << " pictures differ";
     }
 }
