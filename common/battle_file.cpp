@@ -1,5 +1,7 @@
 #include "common/battle_file.h"
 
+#include <algorithm>
+
 #include "common/fatal_error.h"
 
 namespace kor {
@@ -35,6 +37,11 @@ void WriteRecordBytes(BattleFile& f, int32_t k, const RecordBytes& b) {
 void WriteRecord(BattleFile& f, int32_t k, const BattleRecord& r) { WriteRecordBytes(f, k, EncodeRecord(r)); }
 
 void CloseBattleFile(BattleFile& f) { f.close(); }
+
+int32_t RecordsHeld(const BattleFile& f) {
+    const int64_t records = (f.length() - 2) / 100;
+    return records < 1 ? 0 : int32_t(std::min<int64_t>(records, kMaxCount));
+}
 
 void AppendRecord(const std::string& path, int32_t k, const BattleRecord& r) {
     if (k < 1) return;

@@ -25,6 +25,10 @@ void WriteRecord(BattleFile& f, int32_t k, const BattleRecord& r);
 void WriteRecordBytes(BattleFile& f, int32_t k, const RecordBytes& b);
 void CloseBattleFile(BattleFile& f);
 
+// How many whole records the file holds after its count (0 when it is
+// shorter than one record).
+int32_t RecordsHeld(const BattleFile& f);
+
 // Makes the record number k of the file and k its count, in one
 // open-write-close cycle; nothing for k below 1. The record is written before
 // the count, so an interrupted append never leaves a count that claims a

@@ -1,5 +1,6 @@
 // pairhost: sorts the battles of the host's combat file "KOR.HST" into one
 // pair file per pair of players. Command line: the data directory.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -9,6 +10,9 @@
 #include "splitters/split_into_pairs.h"
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (pairhost DIR | head) is handled as a
+    // full one: every pair file is completed, then the run says so, exit 1.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
         const std::string host_path = data_dir + kor::kHostFileName;
