@@ -8,12 +8,12 @@ namespace kor {
 
 ScratchFile ScratchFile::Private() {
     ScratchFile s;
-    s.private_file_ = OpenPrivateFile();
+    s.private_file_ = std::make_shared<const BinaryFile>(OpenPrivateFile());
     return s;
 }
 
 BinaryFile ScratchFile::open_round_trip(const std::string& prefix) const {
-    if (is_private()) return private_file_.duplicate();
+    if (is_private()) return private_file_->duplicate();
     return OpenLockedRegularFile(prefix + kPictureScratchFileName);
 }
 

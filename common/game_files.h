@@ -8,6 +8,7 @@
 //    user's directory: the game files are opened for reading only, a missing
 //    one reads as an empty one would (zeros), and each viewer's scratch round
 //    trip goes to a private file of its own.
+#include <memory>
 #include <string>
 
 #include "common/binary_file.h"
@@ -15,7 +16,9 @@
 namespace kor {
 
 // Where one viewer's picture round trip goes. Two viewers, in one process or
-// in two, never interleave their round trips.
+// in two, never interleave their round trips. A copy of a viewer (a snapshot
+// taken between ticks) shares the original's private file, so a snapshot is
+// played on the thread that owns the viewer it was taken from.
 class ScratchFile {
 public:
     // "temp.jex" beside the game files, locked for each round trip.
@@ -23,14 +26,14 @@ public:
     // A private unnamed file, for this viewer alone, open until it is dropped.
     static ScratchFile Private();
 
-    bool is_private() const { return private_file_.is_open(); }
+    bool is_private() const { return private_file_ != nullptr; }
 
     // The file for one write-and-read-back, held (and, when shared, locked)
     // until the returned file is closed. `prefix`: where the game files lie.
     BinaryFile open_round_trip(const std::string& prefix) const;
 
 private:
-    BinaryFile private_file_;
+    std::shared_ptr<const BinaryFile> private_file_;
 };
 
 struct GameFiles {

@@ -111,7 +111,7 @@ std::string OutcomeText(const Viewer& v) {
         return {};
     };
     const std::string_view left = fate(LEFT), right = fate(RIGHT);
-    if (left.empty() && right.empty()) return v.combat.tick >= 2000 ? "tick limit" : "stopped";
+    if (left.empty() && right.empty()) return v.combat.tick >= kTickLimit ? "tick limit" : "stopped";
     if (left == right) return "both " + std::string(left);
     if (right.empty()) return "left " + std::string(left);
     if (left.empty()) return "right " + std::string(right);

@@ -9,8 +9,8 @@
 
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
-#include "viewer/screen/message_box.h"
-#include "viewer/screen/sdl_window.h"
+#include "viewer/window/message_box.h"
+#include "viewer/window/sdl_window.h"
 #include "viewer/startup.h"
 
 namespace {

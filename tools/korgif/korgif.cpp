@@ -34,7 +34,7 @@ namespace {
 constexpr int kViewerError = 1;
 constexpr int kUsageError = 2;
 const char* const kVersion = "korgif 1.0.0";
-constexpr int kTickLimit = 2000;
+using kor::kTickLimit;
 constexpr int kHoldCs = 300;       // the last frame stays 3 seconds
 // The options that scale the work, each within a range that keeps one GIF
 // within minutes and a few hundred megabytes at most.

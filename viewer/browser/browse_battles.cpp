@@ -6,7 +6,7 @@
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "viewer/browser/browser.h"
-#include "viewer/startup.h"
+#include "viewer/pictures/colours.h"
 #include "viewer/text/label.h"
 
 namespace kor {

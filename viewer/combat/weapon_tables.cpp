@@ -1,3 +1,5 @@
+// The two weapon tables, read one record at a time into the viewer's shared
+// buffers: BEAMSPEC.DAT for beams, TORPSPEC.DAT for torpedoes.
 #include "viewer/combat/weapon_tables.h"
 
 #include <cstring>

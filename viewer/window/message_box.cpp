@@ -1,4 +1,4 @@
-#include "viewer/screen/message_box.h"
+#include "viewer/window/message_box.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/screen/sdl_window.h"
+#include "viewer/window/sdl_window.h"
 
 #include <SDL.h>
 
