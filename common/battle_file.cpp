@@ -43,6 +43,16 @@ int32_t RecordsHeld(const BattleFile& f) {
     return records < 1 ? 0 : int32_t(std::min<int64_t>(records, kMaxCount));
 }
 
+std::string CountBeyondFileWarning(const std::string& name, const BattleFile& f, int16_t count) {
+    const int32_t held = RecordsHeld(f);
+    if (count <= held) return {};
+    const std::string missing = held + 1 == count ? "battle " + std::to_string(count) + " reads"
+                                                  : "battles " + std::to_string(held + 1) + " to " +
+                                                        std::to_string(count) + " read";
+    return name + " counts " + std::to_string(count) + " battles but holds only " + std::to_string(held) + ": " +
+           missing + " as zeros where the file ends";
+}
+
 void AppendRecord(const std::string& path, int32_t k, const BattleRecord& r) {
     if (k < 1) return;
     if (k > kMaxCount) throw FatalError("Too many battles for one file (at most 32767)", path);

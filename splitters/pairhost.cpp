@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
         // A missing host file is created empty here and its count reads 0.
         kor::BattleFile host = kor::OpenBattleFile(host_path);
         const int16_t count = kor::ReadCount(host);
+        const std::string warning = kor::CountBeyondFileWarning(host.path(), host, count);
+        if (!warning.empty()) std::cerr << "pairhost: warning: " << warning << "\n";
         kor::CloseBattleFile(host);
 
         kor::SplitIntoPairs(data_dir, host_path, count, std::cout);

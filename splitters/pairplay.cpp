@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     try {
         const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
-        const int16_t count = kor::CollectPlayerFiles(data_dir);
+        const int16_t count = kor::CollectPlayerFiles(data_dir, &std::cerr);
         kor::SplitIntoPairs(data_dir, data_dir + kor::kPlayerScratchFileName, count, std::cout);
         kor::FinishReport(std::cout);
     } catch (const std::exception& e) {  // a FatalError names the system's message and its detail

@@ -18,11 +18,8 @@ inline void WarnAboutGameFiles(const char* tool) {
 // A count that claims more battles than the file holds: the battles beyond
 // its end read as zeros, as the viewer reads them.
 inline void WarnAboutCount(const char* tool, const std::string& name, const BattleFile& f, int16_t count) {
-    const int32_t held = RecordsHeld(f);
-    if (count <= held) return;
-    std::cerr << tool << ": warning: " << name << " counts " << count << " battles but holds only " << held
-              << ": battles " << held + 1 << " to " << count
-              << " read as zeros where the file ends, as korview would read them\n";
+    const std::string warning = CountBeyondFileWarning(name, f, count);
+    if (!warning.empty()) std::cerr << tool << ": warning: " << warning << ", as in korview\n";
 }
 
 }  // namespace kor::tools

@@ -471,7 +471,7 @@ TEST(Warnings, MissingEmptyAndShortFilesAreToldOncePerFile) {
         {"a file of one byte: count 5, no record", [](const fs::path& dir) { WriteBytes(dir / "one.svr", {5}); },
          {"korsim", "one.svr"},
          {"korsim: warning: one.svr counts 5 battles but holds only 0: battles 1 to 5 read as zeros where the file "
-          "ends, as korview would read them"}},
+          "ends, as in korview"}},
         {"count 3 over one record and a half",
          [](const fs::path& dir) {
              Bytes b = File(DistinctBattles(2));
@@ -481,7 +481,16 @@ TEST(Warnings, MissingEmptyAndShortFilesAreToldOncePerFile) {
          },
          {"korgif", "--still", "0", "short.svr", "1", "x.png"},
          {"korgif: warning: short.svr counts 3 battles but holds only 1: battles 2 to 3 read as zeros where the file "
-          "ends, as korview would read them"}},
+          "ends, as in korview"}},
+        {"count 2 over one record",
+         [](const fs::path& dir) {
+             Bytes b = File(DistinctBattles(2));
+             b.resize(2 + 100);
+             WriteBytes(dir / "short.svr", b);
+         },
+         {"korsim", "short.svr"},
+         {"korsim: warning: short.svr counts 2 battles but holds only 1: battle 2 reads as zeros where the file "
+          "ends, as in korview"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
