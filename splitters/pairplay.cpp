@@ -1,6 +1,7 @@
 // pairplay: gathers the battles of the player files KOR1.DAT to KOR11.DAT into
 // the scratch file "KOR.TMP" and sorts them into one pair file per pair of
 // players. Command line: the data directory.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -29,6 +30,12 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (pairplay DIR | head) is handled as a
+    // full one: every pair file is completed, then the run says so, exit 1.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
+        const int16_t count = kor::CollectPlayerFiles(data_dir, &std::cerr);
     const std::string command_line = kor::CommandLineText(argc, argv);
     if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairplay", kUsage)) return *status;
     try {
