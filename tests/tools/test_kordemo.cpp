@@ -155,7 +155,8 @@ TEST(Kordemo, ContactSheetIsAnImageOfEveryPicture) {
 }
 
 TEST(Kordemo, ContactSheetWithADirectoryDrawsOnlyAndLeavesTheDirectoryAlone) {
-    const fs::path base = FreshDir("sheet_dir");
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     fs::create_directories(base / "game");
     WriteBytes(base / "game" / "KOR.HST", Bytes{7, 7, 7});
     RunResult r = RunTool(base, "kordemo", {"--contact-sheet", "sheet.ppm", "game"});
@@ -164,7 +165,6 @@ TEST(Kordemo, ContactSheetWithADirectoryDrawsOnlyAndLeavesTheDirectoryAlone) {
     EXPECT_EQ(ReadBytes(base / "game" / "KOR.HST"), (Bytes{7, 7, 7})) << "the game there is not overwritten";
     EXPECT_EQ(std::distance(fs::directory_iterator(base / "game"), fs::directory_iterator()), 1)
         << "nothing is written into the directory";
-    fs::remove_all(base);
 }
 
 // ---- Font ----
