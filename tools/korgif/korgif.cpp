@@ -4,6 +4,9 @@
 //   korgif [options] FILE N OUT.gif
 //   korgif --still TICK|end [options] FILE N OUT.png
 //
+// --set FIELD=VALUE (repeatable) changes the battle before it is played, as
+// korsim's --set does.
+//
 // Exit status: 0 on success, 1 when the show stops with the viewer's error,
 // 2 for usage errors.
 #include <CLI/CLI.hpp>
@@ -23,6 +26,7 @@
 #include "tools/korgif/gif_stream.h"
 #include "tools/korgif/png_still.h"
 #include "tools/korgif/progress.h"
+#include "tools/record_fields.h"
 #include "viewer/headless_show.h"
 
 namespace {
@@ -47,6 +51,7 @@ struct Options {
     double fps = 25;
     double speed = 1;
     bool quiet = false;
+    std::vector<std::string> set_texts;
 };
 
 // 0 to 2000, or -1 for "end".
@@ -153,8 +158,23 @@ int main(int argc, char** argv) {
     app.add_option("--speed", o.speed, "play this many times as fast as the show's own pace (default 1)")
         ->type_name("X");
     app.add_flag("--quiet", o.quiet, "no progress bar");
+    app.add_option("--set", o.set_texts,
+                   "change a field of the battle before it is played, for example left.crew=40 or "
+                   "right.beam_type=8, as korsim --set does (repeatable; the file is never changed)")
+        ->type_name("FIELD=VALUE")
+        ->allow_extra_args(false);
     app.set_version_flag("--version", kVersion);
     if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korgif", kUsageError)) return *end;
+
+    std::vector<kor::tools::FieldSetting> settings;
+    for (const std::string& text : o.set_texts) {
+        try {
+            settings.push_back(kor::tools::ParseFieldSetting(text));
+        } catch (const kor::tools::FieldSettingError& e) {
+            std::cerr << "korgif: --set " << text << ": " << e.message << "\n" << kor::tools::RecordFieldList();
+            return kUsageError;
+        }
+    }
 
     kor::BattleRecord record{};
     int16_t count = 0;
@@ -171,7 +191,7 @@ int main(int argc, char** argv) {
             f = kor::OpenReadOnlyFile(o.file);
             count = kor::ReadCount(f);
             n = BattleNumber(o.battle_text, count);
-            record = kor::ReadRecord(f, n);
+            record = kor::tools::WithSettings(kor::ReadRecord(f, n), settings);
         } catch (const kor::FatalError& e) {
             throw UsageError{"cannot read " + o.file + ": " + e.what()};
         }
