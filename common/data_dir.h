@@ -13,6 +13,9 @@ std::string CommandLineText(int argc, char** argv);
 
 // DataDir from the command-line text: leading blanks dropped, a-z upper-cased,
 // trailing blanks dropped, and "\" appended to a non-empty text that lacks one.
+// A directory that exists exactly as typed keeps the typed spelling (no
+// upper-casing), so that of cc/a and cc/A the one typed is the one used; the
+// upper-cased text, matched without regard to case, finds any other.
 std::string DataDirFrom(const std::string& command_line_text);
 
 // The decimal digits of n, "-" first when negative, no blanks.
@@ -48,6 +51,10 @@ std::optional<std::string> ResolvePath(const std::string& system_path);
 // file that exists exactly so (the exact spelling wins at every component).
 // Empty for an empty path or one that ends in a separator.
 std::string ExactSpelling(const std::string& system_path);
+
+// Whether the file at `path` (a POSIX path as typed, no case rule) exists
+// and is the very file that `system_path` names, under any name or link.
+bool IsSameFile(const std::string& path, const std::string& system_path);
 
 // Whether an ordinary file of that name exists (no for directories, for
 // missing names and for a missing directory part). Opens and creates nothing.

@@ -1,5 +1,6 @@
 // pairhost: sorts the battles of the host's combat file "KOR.HST" into one
 // pair file per pair of players. Command line: the data directory.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -27,6 +28,9 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (pairhost DIR | head) is handled as a
+    // full one: every pair file is completed, then the run says so, exit 1.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::string command_line = kor::CommandLineText(argc, argv);
     if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairhost", kUsage)) return *status;
     try {
@@ -36,6 +40,8 @@ int main(int argc, char** argv) {
         // A missing host file is created empty here and its count reads 0.
         kor::BattleFile host = kor::OpenBattleFile(host_path);
         const int16_t count = kor::ReadCount(host);
+        const std::string warning = kor::CountBeyondFileWarning(host.path(), host, count);
+        if (!warning.empty()) std::cerr << "pairhost: warning: " << warning << "\n";
         kor::CloseBattleFile(host);
 
         kor::SplitIntoPairs(data_dir, host_path, count, std::cout);

@@ -8,6 +8,7 @@
 // in any battle, 2 for usage errors, a FILE that cannot be read or a report
 // that cannot be written.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "tools/korsim/odds.h"
 #include "tools/korsim/report_battles.h"
 #include "tools/record_fields.h"
+#include "tools/report_warnings.h"
 #include "viewer/headless_show.h"
 
 namespace {
@@ -28,20 +30,8 @@ namespace {
 constexpr int kUsageError = 2;
 const char* const kVersion = "korsim " KOR_VERSION;
 
-struct UsageError {
-    std::string message;
-};
-
-// A battle number of the file: decimal digits only, 1 to count.
-int32_t BattleNumber(const std::string& name, const std::string& text, int16_t count) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        throw UsageError{name + " must be a battle number, not \"" + text + "\""};
-    const int32_t n = std::stoi(text);
-    if (n < 1 || n > count)
-        throw UsageError{name + " " + text + " is out of range: the file holds battles 1 to " +
-                         std::to_string(count)};
-    return n;
-}
+using kor::tools::BattleNumber;
+using kor::tools::UsageError;
 
 }  // namespace
 
@@ -105,7 +95,8 @@ static int Main(int argc, char** argv) {
         return kUsageError;
     }
 
-    for (const std::string& warning : kor::GameFileWarnings()) std::cerr << "korsim: warning: " << warning << "\n";
+    kor::tools::WarnAboutGameFiles("korsim");
+    kor::tools::WarnAboutCount("korsim", file, f, count);
 
     const korsim::BattleSource battles{f, file, count, settings};
     const int status = odds ? korsim::ReportOdds(battles, first, last, json, jobs)
@@ -118,6 +109,9 @@ static int Main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (korsim ... | head) is a report that
+    // cannot be written, told and ended like a full disk, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return Main(argc, argv);
     } catch (const std::exception& e) {
