@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -209,11 +210,19 @@ BinaryFile OpenPrivateFile() {
     return f;
 }
 
-void WriteWholeFile(const std::string& path, std::span<const unsigned char> data) {
-    std::string target = ResolveOrFail(path);
-    std::string temp = target + ".part";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) Fail(temp, errno);
+namespace {
+
+// Writes `data` beside `target` under a fresh name, then renames it into place.
+void ReplaceWholeFile(const std::string& target, std::span<const unsigned char> data) {
+    static std::atomic<int> serial = 0;  // tools may write from several threads
+    std::string temp;
+    int fd = -1;
+    // A name no file has yet: an existing one is never overwritten on the way.
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) Fail(temp, errno);
+    }
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -231,6 +240,16 @@ void WriteWholeFile(const std::string& path, std::span<const unsigned char> data
         ::unlink(temp.c_str());
         Fail(target, err);
     }
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& path, std::span<const unsigned char> data) {
+    ReplaceWholeFile(ResolveOrFail(path), data);
+}
+
+void WriteOutputFile(const std::string& path, std::span<const unsigned char> data) {
+    ReplaceWholeFile(path, data);
 }
 
 }  // namespace kor

@@ -79,9 +79,14 @@ BinaryFile OpenPrivateFile();
 }  // namespace kor
 
 namespace kor {
-// Replaces the whole file with the bytes (written beside it, then renamed into
-// place, so a reader never sees half a file). Used by the demo kit.
+// Replaces the whole file with the bytes (written beside it under a name of
+// its own, then renamed into place, so a reader never sees half a file and
+// no other file is touched). Used by the demo kit.
 void WriteWholeFile(const std::string& path, std::span<const unsigned char> data);
+
+// The same for a tool's output file, named exactly as typed: a POSIX path,
+// no case rule (shot.png never replaces Shot.png).
+void WriteOutputFile(const std::string& path, std::span<const unsigned char> data);
 }  // namespace kor
 
 namespace kor {

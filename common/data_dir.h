@@ -13,6 +13,9 @@ std::string CommandLineText(int argc, char** argv);
 
 // DataDir from the command-line text: leading blanks dropped, a-z upper-cased,
 // trailing blanks dropped, and "\" appended to a non-empty text that lacks one.
+// A directory that exists exactly as typed keeps the typed spelling (no
+// upper-casing), so that of cc/a and cc/A the one typed is the one used; the
+// upper-cased text, matched without regard to case, finds any other.
 std::string DataDirFrom(const std::string& command_line_text);
 
 // The decimal digits of n, "-" first when negative, no blanks.
@@ -49,8 +52,19 @@ std::optional<std::string> ResolvePath(const std::string& system_path);
 // Empty for an empty path or one that ends in a separator.
 std::string ExactSpelling(const std::string& system_path);
 
+// Whether the file at `path` (a POSIX path as typed, no case rule) exists
+// and is the very file that `system_path` names, under any name or link.
+bool IsSameFile(const std::string& path, const std::string& system_path);
+
 // Whether an ordinary file of that name exists (no for directories, for
 // missing names and for a missing directory part). Opens and creates nothing.
 bool FileExists(const std::string& system_path);
+
+// Why the data directory of the command-line text cannot be used, in the
+// user's terms: the first component that is missing or is a file, named as
+// typed and, where the disk spells it otherwise, as found there, e.g.
+// "KOR.HST/ is a file, not a directory", "games/nowhere/ does not exist".
+// Empty when the directory is there (or the text is empty: the current one).
+std::string DataDirProblem(const std::string& command_line_text);
 
 }  // namespace kor

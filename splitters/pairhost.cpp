@@ -1,10 +1,12 @@
 // pairhost: sorts the battles of the host's combat file "KOR.HST" into one
 // pair file per pair of players. Command line: the data directory.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
 #include "common/battle_file.h"
 #include "common/data_dir.h"
+#include "common/fatal_error.h"
 #include "common/help_and_version.h"
 #include "splitters/finish_report.h"
 #include "splitters/split_into_pairs.h"
@@ -27,15 +29,23 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (pairhost DIR | head) is handled as a
+    // full one: every pair file is completed, then the run says so, exit 1.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::string command_line = kor::CommandLineText(argc, argv);
     if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairhost", kUsage)) return *status;
     try {
+        // A data directory that cannot be reached is told in the user's terms.
+        if (const std::string why = kor::DataDirProblem(command_line); !why.empty())
+            throw kor::FatalError("Path not found", why);
         const std::string data_dir = kor::DataDirFrom(command_line);
         const std::string host_path = data_dir + kor::kHostFileName;
 
         // A missing host file is created empty here and its count reads 0.
         kor::BattleFile host = kor::OpenBattleFile(host_path);
         const int16_t count = kor::ReadCount(host);
+        const std::string warning = kor::CountBeyondFileWarning(host.path(), host, count);
+        if (!warning.empty()) std::cerr << "pairhost: warning: " << warning << "\n";
         kor::CloseBattleFile(host);
 
         kor::SplitIntoPairs(data_dir, host_path, count, std::cout);

@@ -1,10 +1,12 @@
 // pairplay: gathers the battles of the player files KOR1.DAT to KOR11.DAT into
 // the scratch file "KOR.TMP" and sorts them into one pair file per pair of
 // players. Command line: the data directory.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
 #include "common/data_dir.h"
+#include "common/fatal_error.h"
 #include "common/help_and_version.h"
 #include "splitters/collect_player_files.h"
 #include "splitters/finish_report.h"
@@ -29,11 +31,17 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (pairplay DIR | head) is handled as a
+    // full one: every pair file is completed, then the run says so, exit 1.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::string command_line = kor::CommandLineText(argc, argv);
     if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairplay", kUsage)) return *status;
     try {
+        // A data directory that cannot be reached is told in the user's terms.
+        if (const std::string why = kor::DataDirProblem(command_line); !why.empty())
+            throw kor::FatalError("Path not found", why);
         const std::string data_dir = kor::DataDirFrom(command_line);
-        const int16_t count = kor::CollectPlayerFiles(data_dir);
+        const int16_t count = kor::CollectPlayerFiles(data_dir, &std::cerr);
         kor::SplitIntoPairs(data_dir, data_dir + kor::kPlayerScratchFileName, count, std::cout);
         kor::FinishReport(std::cout);
     } catch (const std::exception& e) {  // a FatalError names the system's message and its detail

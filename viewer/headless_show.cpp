@@ -122,7 +122,24 @@ std::string PlainName(const Combatant& c) {
     std::string_view name(c.name, sizeof c.name);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
     std::string out;
-    for (char ch : name) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
+    for (const char byte : name) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x20 || code == 0x7F) {
+            out += '?';
+        } else if (code < 0x80) {
+            out += char(code);
+        } else {
+            // Every character of the set lies below U+10000: two or three bytes.
+            const char32_t u = UnicodeOfCp437(code);
+            if (u < 0x800) {
+                out += char(0xC0 | (u >> 6));
+            } else {
+                out += char(0xE0 | (u >> 12));
+                out += char(0x80 | ((u >> 6) & 0x3F));
+            }
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
     return out;
 }
 

@@ -37,6 +37,15 @@ const char kUsage[] =
     "      --help     show this help and exit (when no directory of that name exists)\n"
     "      --version  show the version and exit (likewise)\n";
 
+// Tells why the program stops: always on standard error, and in the window's
+// error box unless there is no window yet or the environment turns it off.
+int Stop(kor::SdlWindow* window, const std::string& text, int status) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+    std::fflush(stderr);
+    if (window != nullptr && !kor::ErrorBoxTurnedOff()) kor::ShowErrorBox(*window, std::string(kProgram) + " error", text);
+    return status;
+}
+
 int Run(const std::string& command_line_text) {
     // The viewer's state is large (the surface alone is 300 KB): not on the stack.
     auto v = std::make_unique<kor::Viewer>();
@@ -45,11 +54,19 @@ int Run(const std::string& command_line_text) {
     v->screen.keys = &window;
     v->screen.clock.speed = kor::pace_speed_from_env();
     try {
+        // A data directory that cannot be reached is told in the user's terms.
+        if (const std::string why = kor::DataDirProblem(command_line_text); !why.empty())
+            throw kor::FatalError("Path not found", why);
         kor::StartViewer(*v, command_line_text);
         kor::RunMainLoop(*v);
     } catch (const kor::EndProgram& e) {
         return e.status;
+    } catch (const kor::FatalError& e) {
+        return Stop(&window, e.what(), 1);
+    } catch (const std::exception& e) {
+        return Stop(&window, std::string("internal error: ") + e.what(), 2);
     }
+    return 0;
 }
 
 }  // namespace
@@ -61,15 +78,9 @@ int main(int argc, char** argv) {
         return Run(command_line);
     } catch (const kor::EndProgram& e) {
         return e.status;
-    } catch (const kor::FatalError& e) {
-        // The window is closed by now; the box stands alone.
-        const std::string text = e.what();
-        std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
-        kor::ShowErrorBox(std::string(kProgram) + " error", text);
-        return 1;
+    } catch (const kor::FatalError& e) {  // no window could be opened
+        return Stop(nullptr, e.what(), 1);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: internal error: %s\n", kProgram, e.what());
-        kor::ShowErrorBox(std::string(kProgram) + " error", std::string("internal error: ") + e.what());
-        return 2;
+        return Stop(nullptr, std::string("internal error: ") + e.what(), 2);
     }
 }

@@ -22,7 +22,7 @@ using Files = std::map<std::string, Bytes>;
 
 Files DirectoryFiles(const fs::path& dir) {
     Files files;
-    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadWhole(e.path());
+    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadBytes(e.path());
     return files;
 }
 
@@ -90,9 +90,9 @@ TEST(WriteProtected, WriteProtectedSourcesAreStillRead) {
         const ProgramRun run = RunProgram(BinPath(program), {dir.str()}, "/");
         ASSERT_FALSE(run.Crashed()) << run.err;
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadWhole(dir / "1vs2.svr"), File(r12));
+        EXPECT_EQ(ReadBytes(dir / "1vs2.svr"), File(r12));
     }
-    EXPECT_EQ(ReadWhole(dir / "KOR.HST"), File(r12));
+    EXPECT_EQ(ReadBytes(dir / "KOR.HST"), File(r12));
 }
 
 TEST(WriteProtected, AProtectedScratchFileStopsPairplayBeforeAnyPairFile) {
@@ -144,7 +144,7 @@ TEST(WriteProtected, AProtectedShowFileStopsTheMergeAndStaysAsItWas) {
         EXPECT_EQ(e.message, "Operation not permitted");
         EXPECT_TRUE(Mentions(e.detail, "KOR.SVR")) << e.what();
     }
-    EXPECT_EQ(ReadWhole(dir / "KOR.SVR"), old);
+    EXPECT_EQ(ReadBytes(dir / "KOR.SVR"), old);
 }
 
 // The viewer reads its game files from a protected place but must write its
@@ -168,7 +168,7 @@ TEST(WriteProtected, TheToolsOnlyReadTheGameFilesAndKorviewMustWriteTempJex) {
         // korview reads the protected files too.
         EXPECT_EQ(KorviewPictureStop(dir.path()), "");
     }
-    const Bytes scratch = ReadWhole(dir / "temp.jex");
+    const Bytes scratch = ReadBytes(dir / "temp.jex");
     {
         // korview's scratch file may not be written: korview stops naming it,
         // korsim never needs it.
@@ -180,7 +180,7 @@ TEST(WriteProtected, TheToolsOnlyReadTheGameFilesAndKorviewMustWriteTempJex) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, reference.out);
     }
-    EXPECT_EQ(ReadWhole(dir / "temp.jex"), scratch);
+    EXPECT_EQ(ReadBytes(dir / "temp.jex"), scratch);
     fs::remove(dir / "temp.jex");
     {
         // A read-only game directory: korsim plays as before and writes nothing.

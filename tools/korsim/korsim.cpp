@@ -2,12 +2,13 @@
 // started korview plays each one when it is chosen in the browser, and reports
 // how each ended.
 //
-//   korsim [--json] FILE [FIRST [LAST]]
+//   korsim [--json] [--odds] [--set FIELD=VALUE]... [--jobs N] FILE [FIRST [LAST]]
 //
 // Exit status: 0 when every battle ran, 1 when the viewer stopped with an error
 // in any battle, 2 for usage errors, a FILE that cannot be read or a report
 // that cannot be written.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -16,7 +17,12 @@
 #include "common/battle_file.h"
 #include "common/fatal_error.h"
 #include "tools/command_line.h"
-#include "tools/korsim/battle_report.h"
+#include "tools/korsim/battle_source.h"
+#include "tools/korsim/job_runner.h"
+#include "tools/korsim/odds.h"
+#include "tools/korsim/report_battles.h"
+#include "tools/record_fields.h"
+#include "tools/report_warnings.h"
 #include "viewer/headless_show.h"
 
 namespace {
@@ -24,20 +30,8 @@ namespace {
 constexpr int kUsageError = 2;
 const char* const kVersion = "korsim " KOR_VERSION;
 
-struct UsageError {
-    std::string message;
-};
-
-// A battle number of the file: decimal digits only, 1 to count.
-int32_t BattleNumber(const std::string& name, const std::string& text, int16_t count) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        throw UsageError{name + " must be a battle number, not \"" + text + "\""};
-    const int32_t n = std::stoi(text);
-    if (n < 1 || n > count)
-        throw UsageError{name + " " + text + " is out of range: the file holds battles 1 to " +
-                         std::to_string(count)};
-    return n;
-}
+using kor::tools::BattleNumber;
+using kor::tools::UsageError;
 
 }  // namespace
 
@@ -49,12 +43,38 @@ static int Main(int argc, char** argv) {
     bool json = false;
     std::string file;
     std::optional<std::string> first_text, last_text;
+    bool odds = false;
+    std::vector<std::string> set_texts;
+    int jobs = korsim::DefaultJobs();
     app.add_flag("--json", json, "one JSON object per battle and line instead of a table");
+    app.add_flag("--odds", odds,
+                 "play each battle from each of the 119 starts of the combat sequence (seed 0 to 118) and "
+                 "report how often each result came, the fewest, median and most ticks, and the result of "
+                 "the record's own seed");
+    app.add_option("--set", set_texts,
+                   "change a field of every battle before it is played, for example left.crew=40 or "
+                   "right.beam_type=8 (repeatable; the file is never changed)")
+        ->type_name("FIELD=VALUE")
+        ->allow_extra_args(false);
+    app.add_option("--jobs", jobs, "play battles, or starts, on N threads (default: one per core); the "
+                                   "report is the same for every N")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     app.add_option("FILE", file, "the battle file (read only; never changed)")->required()->type_name("PATH");
     app.add_option("FIRST", first_text, "first battle to play (default 1)")->type_name("N");
     app.add_option("LAST", last_text, "last battle to play (default: the file's count)")->type_name("N");
     app.set_version_flag("--version", kVersion);
     if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korsim", kUsageError)) return *end;
+
+    std::vector<kor::tools::FieldSetting> settings;
+    for (const std::string& text : set_texts) {
+        try {
+            settings.push_back(kor::tools::ParseFieldSetting(text));
+        } catch (const kor::tools::FieldSettingError& e) {
+            std::cerr << "korsim: --set " << text << ": " << e.message << "\n" << kor::tools::RecordFieldList();
+            return kUsageError;
+        }
+    }
 
     kor::BattleFile f;
     int16_t count = 0;
@@ -75,34 +95,12 @@ static int Main(int argc, char** argv) {
         return kUsageError;
     }
 
-    for (const std::string& warning : kor::GameFileWarnings()) std::cerr << "korsim: warning: " << warning << "\n";
+    kor::tools::WarnAboutGameFiles("korsim");
+    kor::tools::WarnAboutCount("korsim", file, f, count);
 
-    int status = 0;
-    if (!json) std::cout << korsim::TableHeader() << "\n";
-    for (int32_t n = first; n <= last; ++n) {
-        kor::BattleRecord record{};
-        try {
-            record = kor::ReadRecord(f, n);
-        } catch (const kor::FatalError& e) {
-            std::cerr << "korsim: cannot read " << file << ": " << e.what() << "\n";
-            return kUsageError;
-        }
-        try {
-            auto v = kor::StartHeadlessViewer(record, count);
-            kor::HeadlessKeys keys(*v);
-            kor::PlayHeadless(*v, keys);
-            std::cout << (json ? korsim::JsonLine(n, *v) : korsim::TableRow(n, *v)) << "\n";
-        } catch (const kor::FatalError& e) {
-            status = 1;
-            std::cout << (json ? korsim::JsonErrorLine(n, e.message) : korsim::TableErrorRow(n, record, e.message))
-                      << "\n";
-            std::cout.flush();
-            std::cerr << "korsim: battle " << n << ": " << e.what() << "\n";
-        }
-        // The report is what korsim is for: once it cannot be written there is
-        // no point in playing on.
-        if (!std::cout) break;
-    }
+    const korsim::BattleSource battles{f, file, count, settings};
+    const int status = odds ? korsim::ReportOdds(battles, first, last, json, jobs)
+                            : korsim::ReportBattles(battles, first, last, json, jobs);
     if (!std::cout.flush()) {
         std::cerr << "korsim: cannot write the report to standard output\n";
         return kUsageError;
@@ -111,6 +109,9 @@ static int Main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (korsim ... | head) is a report that
+    // cannot be written, told and ended like a full disk, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return Main(argc, argv);
     } catch (const std::exception& e) {

@@ -1,9 +1,10 @@
 #pragma once
-// Draw strings read once: the screen layer's one shortcut. The show draws the
-// same few figures (markers, fighter sprites, torpedo stars) hundreds of
-// thousands of times; a DrawProgram is such a draw string taken apart into
-// its list of moves, when the program is made (at compile time for a
-// constant):
+// Draw strings read once: the one shortcut a caller of the screen layer may
+// choose (every other saving lies inside the primitives and changes nothing
+// they do). The show draws the same few figures (markers, fighter sprites,
+// torpedo stars) hundreds of thousands of times; a DrawProgram is such a draw
+// string taken apart into its list of moves, when the program is made (at
+// compile time for a constant):
 //
 //   constexpr DrawProgram kMarker{"c11u20f10g10"};
 //   run_draw_program(s, kMarker);

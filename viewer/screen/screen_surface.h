@@ -78,5 +78,8 @@ inline uint32_t AttributeRgb(const ScreenSurface& s, int attribute) { return Col
 const unsigned char* Cp437Cell(unsigned char code);
 // The code page 437 code of a Unicode character, or -1 when the set lacks it.
 int Cp437FromUnicode(char32_t ch);
+// The Unicode character that a code page 437 code stands for (codes 1 to 31
+// and 127 stand for the PC's pictures).
+char32_t UnicodeOfCp437(unsigned char code);
 
 }  // namespace kor

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/binary_file.h"
-#include "tests/viewer/combat/game_files.h"
+#include "tests/support/game_files.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/pictures/picture_codec.h"
 #include "viewer/startup.h"

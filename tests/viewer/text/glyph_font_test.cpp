@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/binary_file.h"
+#include "tests/support/scratch_files.h"
 #include "viewer/text/glyph_font.h"
 
 namespace kor {
@@ -139,19 +140,9 @@ TEST_F(GlyphDrawing, ClipsAtTheScreenEdge) {
 
 class FontFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kor_font_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    void Write(const std::string& name, const std::vector<unsigned char>& bytes) {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          std::streamsize(bytes.size()));
-    }
-    fs::path dir;
+    void Write(const std::string& name, const std::vector<unsigned char>& bytes) { test::WriteBytes(dir / name, bytes); }
+    test::TempDir scratch;
+    fs::path dir = scratch.path();
 };
 
 TEST_F(FontFile, MissingFileIsCreatedEmptyAndEveryGlyphIsEmpty) {

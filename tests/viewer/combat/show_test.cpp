@@ -614,16 +614,10 @@ TEST(CombatShow, SameRecordSameShowWhateverTheKeysAndThePresenter) {
 // of a show seen after every step it draws. The reference sees the surface
 // after every operation and takes from it the frames a 60 fps window would
 // have been handed.
-uint64_t Digest(const ScreenSurface& s) {
-    uint64_t h = 0xcbf29ce484222325u;
-    for (uint8_t p : s.pixels) h = (h ^ p) * 0x100000001b3u;
-    for (uint32_t c : s.colours) h = (h ^ c) * 0x100000001b3u;
-    return (h ^ uint64_t(uint16_t(s.pen_x)) ^ uint64_t(uint16_t(s.pen_y)) << 16) * 0x100000001b3u;
-}
-
-TEST(CombatShow, AWindowIsHandedEveryFrameAsTheStepsDrewIt) {
+// Two sides with beams, launchers and bays, heavy enough to fight for some
+// hundreds of ticks: every kind of drawing of a tick, fights and explosions.
+BattleRecord BusyFight(GameFiles& files) {
     BattleRecord b = TwoShips();
-    GameFiles files;
     Gunner(b.left, files, 3, 6);
     Gunner(b.right, files, 3, 5);
     files.torpedoes[4] = {5, 20};
@@ -636,6 +630,19 @@ TEST(CombatShow, AWindowIsHandedEveryFrameAsTheStepsDrewIt) {
     b.left_mass = b.right_mass = 900;
     b.left_shield = 100;
     b.seed = 31;
+    return b;
+}
+
+uint64_t Digest(const ScreenSurface& s) {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (uint8_t p : s.pixels) h = (h ^ p) * 0x100000001b3u;
+    for (uint32_t c : s.colours) h = (h ^ c) * 0x100000001b3u;
+    return (h ^ uint64_t(uint16_t(s.pen_x)) ^ uint64_t(uint16_t(s.pen_y)) << 16) * 0x100000001b3u;
+}
+
+TEST(CombatShow, AWindowIsHandedEveryFrameAsTheStepsDrewIt) {
+    GameFiles files;
+    const BattleRecord b = BusyFight(files);
 
     using Frames = std::vector<std::pair<int64_t, uint64_t>>;
     struct Window : Presenter {
@@ -678,20 +685,8 @@ TEST(CombatShow, AWindowIsHandedEveryFrameAsTheStepsDrewIt) {
 // its end first, so state kept anywhere else (a static, a shared buffer)
 // would have moved on and the copy would go astray.
 TEST(CombatShow, AViewerCopiedBetweenTicksPlaysOnAsTheShow) {
-    BattleRecord b = TwoShips();
     GameFiles files;
-    Gunner(b.left, files, 3, 6);
-    Gunner(b.right, files, 3, 5);
-    files.torpedoes[4] = {5, 20};
-    b.left.tube_count = b.right.tube_count = 3;
-    b.left.torp_type = b.right.torp_type = 4;
-    b.left.ammo = b.right.ammo = 40;
-    b.left.bay_count = 3;
-    b.right.bay_count = 5;
-    b.left.crew = b.right.crew = 400;
-    b.left_mass = b.right_mass = 900;
-    b.left_shield = 100;
-    b.seed = 31;
+    const BattleRecord b = BusyFight(files);
 
     auto whole = PrepareShow(b, files);
     whole->run();
