@@ -86,6 +86,7 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_korsim_line() { return TheSession().kors
 EMSCRIPTEN_KEEPALIVE const char* korweb_play(int n) {
     Session& s = TheSession();
     s.show.reset();
+    s.moment = {};
     nlohmann::ordered_json j;
     try {
         const kor::BattleRecord record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
@@ -105,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_play(int n) {
 EMSCRIPTEN_KEEPALIVE int korweb_screen_at(double ms) {
     Session& s = TheSession();
     if (!s.show) return -1;
-    s.moment = korweb::ScreenAtTime(*s.show, int64_t(ms * 1e6), s.frame);
+    s.moment = korweb::ScreenAtTime(*s.show, int64_t(ms * 1e6), s.frame, s.moment.frame_ns);
     return s.moment.tick;
 }
 
@@ -120,6 +121,13 @@ EMSCRIPTEN_KEEPALIVE int korweb_screen_after_tick(int tick) {
 // Where the last drawn screen stands.
 EMSCRIPTEN_KEEPALIVE double korweb_moment_ms() { return double(TheSession().moment.ns) / 1e6; }
 EMSCRIPTEN_KEEPALIVE int korweb_moment_ended() { return TheSession().moment.ended ? 1 : 0; }
+// The window's frame time of the last drawn screen, or -1 when it is not one
+// of the window's frames: the same number twice is the same picture.
+EMSCRIPTEN_KEEPALIVE double korweb_moment_frame() { return double(TheSession().moment.frame_ns); }
+
+// The rows of korweb_frame() that the last call changed (first > last: none).
+EMSCRIPTEN_KEEPALIVE int korweb_changed_first() { return TheSession().moment.changed.first; }
+EMSCRIPTEN_KEEPALIVE int korweb_changed_last() { return TheSession().moment.changed.last; }
 
 // 640x480 RGBA pixels of the last drawn screen.
 EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_frame() { return TheSession().frame.data(); }

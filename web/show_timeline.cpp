@@ -43,21 +43,26 @@ class MomentCapture : public kor::Presenter {
 public:
     struct Taken {};
 
-    MomentCapture(const Viewer& v, int64_t at_ns, RgbaFrame& out) : v_(v), at_ns_(at_ns), out_(out) {}
+    MomentCapture(const Viewer& v, int64_t at_ns, RgbaFrame& out, int64_t frame_in_out)
+        : v_(v), at_ns_(at_ns), out_(out), frame_in_out_(frame_in_out) {}
 
     void present(const kor::ScreenSurface& s, int64_t frame_time_ns) override {
         if (frame_time_ns > at_ns_ || s.clock.next_frame_ns <= at_ns_) return;
-        TakeRgba(s, out_);
+        if (frame_time_ns != frame_in_out_) changed = TakeRgba(s, out_);
         tick = v_.combat.tick;
+        frame_ns = frame_time_ns;
         throw Taken{};
     }
 
     int16_t tick = 0;
+    int64_t frame_ns = -1;
+    ChangedRows changed;
 
 private:
     const Viewer& v_;
     int64_t at_ns_;
     RgbaFrame& out_;
+    int64_t frame_in_out_;
 };
 
 // A presenter that shows nothing: the show keeps its frame times as it does
@@ -69,17 +74,27 @@ public:
 
 }  // namespace
 
-void TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out) {
+ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out) {
     std::array<uint32_t, 16> rgba;  // the bytes red, green, blue, alpha as one little-endian word
     for (int a = 0; a < 16; ++a) {
         const uint32_t rgb = kor::AttributeRgb(s, a);
         rgba[a] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
     }
+    ChangedRows changed;
+    const uint8_t* src = s.pixels.data();
     uint8_t* dst = out.data();
-    for (const uint8_t attribute : s.pixels) {
-        std::memcpy(dst, &rgba[attribute & 15], 4);
-        dst += 4;
+    for (int y = 0; y < kor::kScreenH; ++y) {
+        uint32_t differs = 0;
+        for (int x = 0; x < kor::kScreenW; ++x, ++src, dst += 4) {
+            uint32_t old;
+            std::memcpy(&old, dst, 4);
+            const uint32_t now = rgba[*src & 15];
+            differs |= old ^ now;
+            std::memcpy(dst, &now, 4);
+        }
+        if (differs != 0) changed.add({y, y});
     }
+    return changed;
 }
 
 ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix) {
@@ -119,7 +134,7 @@ ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const st
     return t;
 }
 
-Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out) {
+Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t frame_in_out) {
     ns = std::clamp<int64_t>(ns, 0, t.end_ns);
     const int64_t at = t.start_ns + ns;
     // The latest snapshot whose next frame comes at or before the moment: the
@@ -131,20 +146,20 @@ Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out) {
     }
     Viewer v = Detached(*from);
     kor::HeadlessKeys keys(v);
-    MomentCapture capture(v, at, out);
+    MomentCapture capture(v, at, out, frame_in_out);
     v.screen.keys = &keys;
     // From the closing wait on, the window shows the screen after the outcome.
     if (ns < t.end_ns) v.screen.presenter = &capture;
     try {
         PlayOn(v, from == t.before_set_up.get());
     } catch (const MomentCapture::Taken&) {
-        return {ns, capture.tick, false};
+        return {ns, capture.tick, false, capture.frame_ns, capture.changed};
     } catch (const kor::FatalError&) {
         // The show stops here with the viewer's message: its screen as it stands.
     }
     // Past the last frame: the screen after the outcome, waiting for its key.
-    TakeRgba(v.screen, out);
-    return {ns, std::max<int16_t>(v.combat.tick, 0), t.error.empty()};
+    const ChangedRows changed = TakeRgba(v.screen, out);
+    return {ns, std::max<int16_t>(v.combat.tick, 0), t.error.empty(), -1, changed};
 }
 
 Moment ScreenAfterTick(const ShowTimeline& t, int tick, RgbaFrame& out) {
@@ -161,9 +176,9 @@ Moment ScreenAfterTick(const ShowTimeline& t, int tick, RgbaFrame& out) {
     } catch (const kor::FatalError&) {
         // The tick the show stops in: its screen as it stands.
     }
-    TakeRgba(v.screen, out);
+    const ChangedRows changed = TakeRgba(v.screen, out);
     const int64_t ns = t.tick_end_ns.at(std::min(size_t(tick), t.tick_end_ns.size() - 1)) - t.start_ns;
-    return {ns, v.combat.tick, false};
+    return {ns, v.combat.tick, false, -1, changed};
 }
 
 }  // namespace korweb

@@ -8,6 +8,7 @@
 // plain data) and the time at which every tick ends. A moment is then drawn by
 // copying the nearest earlier snapshot and playing on from it, a few ticks at
 // most, with a presenter that keeps the frame of that moment.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -23,8 +24,15 @@ namespace korweb {
 // alpha bytes, row by row.
 using RgbaFrame = std::array<uint8_t, kor::kScreenW * kor::kScreenH * 4>;
 
-// Fills `out` with the surface's pixels in the colours their attributes show now.
-void TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out);
+// The rows of a frame that a new picture changed: first to last, or none.
+struct ChangedRows {
+    int first = kor::kScreenH, last = -1;
+    void add(const ChangedRows& o) { first = std::min(first, o.first), last = std::max(last, o.last); }
+};
+
+// Fills `out` with the surface's pixels in the colours their attributes show
+// now, and says which rows of it changed.
+ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out);
 
 constexpr int kSnapshotTicks = 25;
 
@@ -49,10 +57,14 @@ struct Moment {
     int64_t ns = 0;       // virtual time since the show's start
     int16_t tick = 0;     // the tick the show is in (or has ended on)
     bool ended = false;   // the outcome is drawn and the show waits for its key
+    int64_t frame_ns = -1;  // the frame time of the window's frame shown; -1: not a frame of the window
+    ChangedRows changed;    // the rows of the frame drawn that differ from what it held before
 };
 
 // The frame the window shows `ns` after the show's start (clamped to the show).
-Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out);
+// When `out` holds the window's frame of time `frame_in_out` already, and that
+// is the frame of the moment, `out` is left as it is.
+Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t frame_in_out = -1);
 // The screen after tick `tick` (0: after the set-up; clamped to the last tick),
 // as korgif --still draws it.
 Moment ScreenAfterTick(const ShowTimeline& t, int tick, RgbaFrame& out);

@@ -207,13 +207,21 @@
     error: '', lastWall: 0, frame: 0,
   };
   const screen = $('screen');
-  const context = screen.getContext('2d');
-  const image = context.createImageData(640, 480);
+  // Opaque: the compositor need not blend the screen with the page.
+  const context = screen.getContext('2d', { alpha: false });
+  let image = null;  // the engine's frame in its own memory, seen as canvas pixels
+  let shownAt = 0;   // when the position under the screen was last written
 
   function drawFrame() {
-    const at = engine._korweb_frame();
-    image.data.set(engine.HEAPU8.subarray(at, at + 640 * 480 * 4));
-    context.putImageData(image, 0, 0);
+    // Only the rows that changed go to the canvas. The view is made again,
+    // and all of it drawn, when the engine's memory has grown.
+    let first = engine._korweb_changed_first(), last = engine._korweb_changed_last();
+    if (!image || image.data.buffer !== engine.HEAPU8.buffer) {
+      image = new ImageData(new Uint8ClampedArray(engine.HEAPU8.buffer, engine._korweb_frame(), 640 * 480 * 4), 640, 480);
+      first = 0;
+      last = 479;
+    }
+    if (first <= last) context.putImageData(image, 0, 0, 0, first, 640, last - first + 1);
     showPosition();
   }
 
@@ -238,7 +246,12 @@
     return Math.floor(s / 60) + ':' + (s % 60).toFixed(1).padStart(4, '0');
   }
 
+  // While playing, the time and tick under the screen change a few times a
+  // second, not with every frame: each change lays out the page again.
   function showPosition() {
+    const now = performance.now();
+    if (player.playing && now - shownAt < 200) return;
+    shownAt = now;
     $('seek').value = String(Math.round(player.ms));
     $('position').textContent = clock(player.ms) + ' / ' + clock(player.lengthMs) +
       '  tick ' + player.tick + ' / ' + player.lastTick;
