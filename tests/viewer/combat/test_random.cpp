@@ -124,7 +124,8 @@ TEST(CombatRandom, EveryEntryFollowsTheRuleInEitherOrder) {
         for (int32_t entry = 0; entry <= 119; ++entry) {
             CombatState st;
             st.random_index = entry - 1;
-            const long double exact = lo + std::floor(static_cast<long double>(hi - lo) * kCombatTable[entry] / 1000 + 0.5L);
+            const long double scaled = static_cast<long double>(hi - lo) * kCombatTable[entry] / 1000;
+            const long double exact = lo + std::floor(scaled + 0.5L);
             const int16_t r = CombatRandom(st, lo, hi);
             ASSERT_EQ(r, exact) << lo << ".." << hi << " entry " << entry;
             ASSERT_GE(r, std::min(lo, hi));
