@@ -24,15 +24,15 @@ void DrawStatusPanel(Viewer& v);
 void EraseMarkers(Viewer& v);
 void EraseShieldRings(Viewer& v);
 void DrawShieldRings(Viewer& v);
+// The white outline of the target's shield ring when its shield is up; it
+// stays until the next tick's ring refresh. Beam and torpedo hits use it.
+void FlashShieldCircle(Viewer& v, Side target);
 
 // Beams
 void RechargeBeams(Viewer& v, Side side);
 void FireBeamAtShip(Viewer& v, Side side, int n);
 void FireBeamAtFighter(Viewer& v, Side side, int n);
 void DrawChargeBars(Viewer& v, Side side);
-// The white outline of the target's shield ring when its shield is up; it
-// stays until the next tick's ring refresh. Beam and torpedo hits use it.
-void FlashShieldCircle(Viewer& v, Side target);
 
 // Torpedoes
 void FireTorpedo(Viewer& v, Side side);
