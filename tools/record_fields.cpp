@@ -1,6 +1,7 @@
 // The battle record's fields by name, and --set's way of changing one.
 #include "tools/record_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -40,8 +41,8 @@ std::vector<RecordField> MakeFields() {
     for (const auto& [side, base] : {std::pair{"left.", offsetof(BattleRecord, left)},
                                      std::pair{"right.", offsetof(BattleRecord, right)}})
         for (const RecordField& f : kSideFields) fields.push_back({side + f.name, base + f.offset, f.kind});
-    fields.push_back({"left_shield", offsetof(BattleRecord, left_shield), Kind::i16});
-    fields.push_back({"right_shield", offsetof(BattleRecord, right_shield), Kind::i16});
+    fields.push_back({"left_shield", offsetof(BattleRecord, left_shield), Kind::i16, "left.shield"});
+    fields.push_back({"right_shield", offsetof(BattleRecord, right_shield), Kind::i16, "right.shield"});
     return fields;
 }
 
@@ -73,8 +74,8 @@ const std::vector<RecordField>& RecordFields() {
 std::string RecordFieldList() {
     std::string list = "The fields of a battle record and the values they take:\n";
     for (const RecordField& f : RecordFields()) {
-        std::string line = "  " + f.name;
-        line.resize(20, ' ');
+        std::string line = "  " + f.name + (f.json_name.empty() ? "" : " or " + f.json_name);
+        line.resize(std::max<size_t>(line.size() + 2, 34), ' ');
         list += line + ValuesOf(f.kind) + "\n";
     }
     return list;
@@ -88,7 +89,7 @@ FieldSetting ParseFieldSetting(const std::string& text) {
 
     FieldSetting s;
     for (const RecordField& f : RecordFields())
-        if (name == f.name) s.field = &f;
+        if (name == f.name || (!f.json_name.empty() && name == f.json_name)) s.field = &f;
     if (s.field == nullptr) throw FieldSettingError{"a battle record has no field \"" + name + "\""};
 
     if (s.field->kind == Kind::text) {

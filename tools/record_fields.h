@@ -17,6 +17,7 @@ struct RecordField {
     std::string name;
     size_t offset;  // from the start of the record
     Kind kind;
+    std::string json_name = {};  // korsim's JSON name where it differs ("left.shield"); also taken
 };
 
 // Every field in record order, each side's block spelled out.
