@@ -45,7 +45,8 @@ void SparkBurst(Viewer& v, int x, int y);
 // The show. RunCombatShow is exactly SetUpShow, then PlayTick while
 // FightGoesOn, then ShowOutcome and the closing wait; a player that seeks
 // through a show may run these steps itself, from a Viewer copied between
-// two ticks.
+// two ticks (the copy shares the screen's presenter and key source with its
+// original until it is given its own).
 enum class ShowEnd { outcome, escape };
 ShowEnd RunCombatShow(Viewer& v);
 // The arena, the combat state and the charges and limits of both sides.

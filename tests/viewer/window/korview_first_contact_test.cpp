@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,14 +142,11 @@ class KorviewFirstContact : public ::testing::Test {
 protected:
     void SetUp() override {
         bin_ = KOR_BIN_DIR;
-        std::string templ = (fs::temp_directory_path() / "kor_first_window_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        work_ = templ;
+        work_ = scratch_.path();
     }
     void TearDown() override {
         Stop(korview_);
         Stop(xvfb_);
-        if (!work_.empty()) fs::remove_all(work_);
     }
 
     bool HaveXTools() {
@@ -234,6 +233,7 @@ protected:
         return last;
     }
 
+    kor::test::TempDir scratch_;
     fs::path bin_, work_, demo_;
     std::string display_;
     pid_t xvfb_ = -1, korview_ = -1;
