@@ -151,9 +151,9 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
 
   await t.test('a moment in the middle of a battle, and its link', async () => {
     await page.evaluate(() => window.korweb.play(26).then(() => window.korweb.pause()));
-    await page.evaluate(() => window.korweb.seekTick(120));
+    await page.evaluate(() => window.korweb.seekTick(190));
     await page.screenshot({ path: path.join(shots, 'show.png'), fullPage: true });
-    assert.match(page.url(), /#demo&battle=26&tick=120$/);
+    assert.match(page.url(), /#demo&battle=26&tick=190$/);
     const other = await openPage(browser, site.url + '#demo&battle=4&tick=60');
     await other.page.waitForFunction(() => window.korweb.state().battle === 4 && window.korweb.state().tick === 60);
     assert.equal((await other.page.evaluate(() => window.korweb.state())).playing, false);
