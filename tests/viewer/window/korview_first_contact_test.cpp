@@ -159,8 +159,7 @@ TEST_F(KorviewFirstContact, ScriptsTurnTheBoxOffAndStillReadTheMessage) {
     ASSERT_TRUE(status) << "korview waits for a box nobody asked for";
     korview_ = -1;
     EXPECT_EQ(*status, 1);
-    EXPECT_NE(ReadText(work_ / "korview.err").find("korview: Path not found"), std::string::npos)
-        << ReadText(work_ / "korview.err");
+    EXPECT_EQ(ReadText(work_ / "korview.err"), "korview: Path not found: nowhere/ does not exist\n");
 }
 
 TEST_F(KorviewFirstContact, FullScreenAndBackWithoutAWindowManagerFitsThePictureAgain) {
