@@ -134,6 +134,12 @@ try {
     cpuSeconds.each = each;
     return total;
   }
+  async function idleShare() {
+    const c = cpuSeconds(), w = performance.now();
+    await new Promise((r) => setTimeout(r, 4000));
+    return (100 * (cpuSeconds() - c)) / ((performance.now() - w) / 1000);
+  }
+  console.log(`the page paused: ${(await idleShare()).toFixed(1)} % of a core`);
   await page.evaluate(() => window.korweb.seekTime(0).then(() => window.korweb.resume()));
   await new Promise((r) => setTimeout(r, 1000));
   const c0 = cpuSeconds(), w0 = performance.now();

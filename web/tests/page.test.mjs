@@ -166,9 +166,12 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
     const upload = tempDir(t, 'upload');
     fs.writeFileSync(path.join(upload, 'kor.hst'), hst);
     for (const f of gameFiles.slice(0, 3)) fs.copyFileSync(path.join(dir, f), path.join(upload, f.toLowerCase()));
+    // A link to a moment waits for its files.
+    await page.evaluate(() => history.replaceState(null, '', '#battle=7&tick=33'));
     const input = await page.$('#files');
     await input.uploadFile(...fs.readdirSync(upload).map((f) => path.join(upload, f)));
     await page.waitForFunction(() => window.korweb.battles().length === 42);
+    await page.waitForFunction(() => window.korweb.state().battle === 7 && window.korweb.state().tick === 33);
     const rows = await page.evaluate(() => window.korweb.battles());
     assert.equal(rows[4].error, 'Bad record number');
     assert.match(await page.$eval('#messages', (m) => m.textContent), /TORPSPEC\.DAT is missing/);
