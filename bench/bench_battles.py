@@ -1,16 +1,24 @@
 #!/usr/bin/env python3
-# The benchmarks' battle files, written into the current directory from the
-# demo kit's KOR.HST there (kordemo .):
-#   varied100.dat, varied1000.dat: the demo battles over and over, each copy
-#     with another seed, left crew and right shield, so the copies play
-#     differently;
-#   heavy.dat: one heavy battle, the demo's ten beams and ten launchers a
-#     side, both owned by player 2 (they fight on to 151), with masses and
-#     crews so large that no side falls before the tick limit.
+"""Writes the benchmarks' battle files beside the demo kit's host file.
+
+    bench_battles.py DIR
+
+DIR holds kordemo's KOR.HST. Writes there varied100.dat and varied1000.dat
+(the demo battles over and over, each copy with another seed, left crew and
+right shield, so the copies play differently) and heavy.dat: one heavy
+battle, the demo's ten beams and ten launchers a side, both owned by player 2
+(they fight on to 151) with masses and crews so large that no side falls
+before the tick limit.
+"""
+import os
 import struct
+import sys
+
+os.chdir(sys.argv[1])
 data = open('KOR.HST', 'rb').read()
 count = struct.unpack_from('<h', data, 0)[0]
 demo = [data[2 + 100 * i:102 + 100 * i] for i in range(count)]
+
 
 def varied(n):
     out = []
@@ -25,6 +33,7 @@ def varied(n):
         struct.pack_into('<h', r, 98, max(shield - 4 * (j % 5), 0))      # right shield
         out.append(bytes(r))
     return struct.pack('<h', n) + b''.join(out)
+
 
 open('varied100.dat', 'wb').write(varied(100))
 open('varied1000.dat', 'wb').write(varied(1000))

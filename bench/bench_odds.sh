@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/bin/kordemo" . >/dev/null
-python3 "$here/bench_battles.py"
+python3 "$here/bench_battles.py" .
 cores=$(nproc)
 
 # Runs korsim with these arguments and prints "<seconds> <peak KB>"; the

@@ -16,8 +16,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/bin/kordemo" . >/dev/null
 
-# The varied battles and the heavy one (see bench_battles.py).
-python3 "$here/bench_battles.py"
+# The benchmarks' battle files: the demo battles varied 100 and 1000 times,
+# and one heavy battle of the full 2000 ticks.
+python3 "$here/bench_battles.py" .
 
 # Runs a command and prints "<seconds> <peak KB>".
 measure() {

@@ -12,7 +12,11 @@ packages=(
   xvfb xdotool imagemagick x11-utils
   clang-14 libclang-rt-14-dev
   help2man man-db dpkg-dev file
+  emscripten nodejs chromium
 )
+# The web player's tests install puppeteer-core with npm. A node that brings
+# its own npm (not Debian's) must not be replaced by Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
