@@ -74,6 +74,13 @@ try {
   await page.goto(served.url);
   await page.waitForFunction(() => window.korweb);
   const input = await page.$('#files');
+  // The heavy show in Chromium: the list of twenty copies plays each once.
+  const a = performance.now();
+  await input.uploadFile(...['heavy20.dat', ...support.gameFiles].map((f) => path.join(dir, f)));
+  await page.waitForFunction(() => window.korweb.battles().length === 20, { polling: 'raf' });
+  const chromium = (performance.now() - a) / repeats;
+  console.log(`heavy show in Chromium (the list of twenty copies, with loading the files): ${chromium.toFixed(2)} ms a show`);
+  report('heavy show, wasm in Chromium over native', chromium / native, 'x', '2.5x at most', chromium / native <= 2.5);
   await input.uploadFile(...['heavy.dat', ...support.gameFiles].map((f) => path.join(dir, f)));
   await page.waitForFunction(() => window.korweb.battles().length === 1);
   const opened = await page.evaluate(async () => {
