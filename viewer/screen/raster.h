@@ -49,20 +49,29 @@ constexpr std::array<uint64_t, 256> kBitPixels = [] {
 typedef uint8_t Word16 __attribute__((vector_size(16)));
 
 // Sets the n pixels from p to v. Rows of boxes are mostly short, where the
-// compiler's own expansion of a fill (a string instruction) starts slowly;
-// this writes 16 bytes at a time, the last word overlapping the one before.
+// compiler's own expansion of a fill (a string instruction, or a call to
+// memset in WebAssembly) starts slowly; this writes 16 bytes at a time, the
+// last word overlapping the one before, and a short row as two overlapping
+// words. The word is v in every byte from one broadcast, never built byte by
+// byte in memory.
 inline void FillPixels(uint8_t* p, uint8_t v, size_t n) {
     if (n >= 16) {
-        Word16 w;
-        for (int i = 0; i < 16; ++i) w[i] = v;
+        const Word16 w = Word16{} + v;
         for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, &w, sizeof w);
         std::memcpy(p + n - 16, &w, sizeof w);
     } else if (n >= 8) {
         const uint64_t w = v * uint64_t{0x0101010101010101};
         std::memcpy(p, &w, sizeof w);
         std::memcpy(p + n - 8, &w, sizeof w);
-    } else {
-        for (size_t i = 0; i < n; ++i) p[i] = v;
+    } else if (n >= 4) {
+        const uint32_t w = v * uint32_t{0x01010101};
+        std::memcpy(p, &w, sizeof w);
+        std::memcpy(p + n - 4, &w, sizeof w);
+    } else if (n > 0) {
+        // One to three pixels: the first, the middle and the last.
+        p[0] = v;
+        p[n / 2] = v;
+        p[n - 1] = v;
     }
 }
 

@@ -68,8 +68,7 @@ void print_text(ScreenSurface& s, std::string_view text, LineEnd end) {
     // Each character fills the cell at the cursor and moves it one column on;
     // cells beyond the grid are not drawn.
     if (s.text_row >= 1 && s.text_row <= kRows) {
-        Word16 ink;
-        for (int k = 0; k < 16; ++k) ink[k] = AttributeOf(s.text_colour);
+        const Word16 ink = Word16{} + AttributeOf(s.text_colour);
         uint8_t* row = s.pixels.data() + size_t(s.text_row - 1) * kCellH * kScreenW;
         const int64_t first = s.text_col;
         // The characters that land on columns 1 to kColumns.
