@@ -53,6 +53,8 @@
     const m = await engineReady;
     const mine = ++loadCount;
     stopPlayer();
+    player.battle = 0;
+    $('player').hidden = true;
     clearMessages();
     rows = [];
     renderRows();
