@@ -36,10 +36,14 @@ bool VirtualDisplay::Start(const std::string& geometry, const std::filesystem::p
     int fds[2];
     if (::pipe(fds) != 0) return false;
     // The server writes its display number to the descriptor it is given.
+    // Without -noreset it starts afresh each time its last client leaves, and
+    // drops every connection that is still being set up then: a program
+    // starting just as a short-lived tool (xwininfo, import) ends would find
+    // no display ("x11 not available").
     SpawnOptions options;
     options.output = log;
     options.keep_fd = fds[1];
-    server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-nolisten", "tcp"},
+    server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"},
                     options);
     ::close(fds[1]);
     std::string number;

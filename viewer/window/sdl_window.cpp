@@ -22,9 +22,11 @@ namespace {
 constexpr auto kMinShowInterval = std::chrono::microseconds(8333);
 // Further behind than this, the window counts afresh instead of racing.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
-// The longest sleep of a poll that waits: short enough that the pace clock
+// The longest wait of a poll that waits: short enough that the pace clock
 // still ticks while the program waits for a key.
-constexpr int kWaitSliceMs = 50;
+constexpr auto kWaitSlice = std::chrono::milliseconds(50);
+// How often a waiting poll looks for events: a key is seen this soon.
+constexpr auto kWaitStep = std::chrono::milliseconds(5);
 
 std::string Scan(int code) { return std::string(1, '\0') + char(code); }
 
@@ -281,12 +283,18 @@ void SdlWindow::pump_events() {
 
 std::string SdlWindow::poll(bool waiting) {
     pump_events();
-    if (keys_.empty() && waiting) {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, kWaitSliceMs)) {
-            handle(e);
-            pump_events();
-        }
+    // The wait is short sleeps with a look at the events between them, not
+    // SDL_WaitEventTimeout: on X11 that call wakes itself up by sending an
+    // event to the window over a second connection to the server, and when
+    // the window goes right after the key that woke it (Escape quits), the
+    // server may meet that event only after the window is gone. The error
+    // comes back when SDL closes that connection at the end, and Xlib's
+    // default handler then ends the program with status 1 ("BadWindow" in
+    // X_SendEvent) instead of the 0 of a regular end.
+    const Clock::time_point until = Clock::now() + kWaitSlice;
+    while (waiting && keys_.empty() && Clock::now() < until) {
+        std::this_thread::sleep_for(kWaitStep);
+        pump_events();
     }
     if (keys_.empty()) return {};
     std::string k = std::move(keys_.front());
