@@ -169,6 +169,14 @@ struct Tally {
     int killed_while_running = 0;
     int left_partly_written = 0;
     int reruns = 0;
+
+    Tally& operator+=(const Tally& o) {
+        kill_points += o.kill_points;
+        killed_while_running += o.killed_while_running;
+        left_partly_written += o.left_partly_written;
+        reruns += o.reruns;
+        return *this;
+    }
 };
 
 // Kills the program at `points` random moments, checking the directory after
@@ -248,6 +256,18 @@ Tally KillRepeatedly(const Program& p, int points, uint32_t seed) {
     return t;
 }
 
+// Rounds of KillRepeatedly until a kill has landed while files were being
+// written, at most three: each round measures the run's timing anew, so a
+// round whose timing was taken while the machine was busier than during its
+// kills (and so killed only finished runs) is followed by a better-aimed one.
+Tally KillUntilAKillLandsMidWrite(const Program& p, int points, uint32_t seed) {
+    Tally t;
+    for (int round = 0; round < 3 && t.left_partly_written == 0 && !testing::Test::HasFailure(); ++round) {
+        t += KillRepeatedly(p, points, seed + 1000 * uint32_t(round));
+    }
+    return t;
+}
+
 void Report(const char* name, const Tally& t) {
     std::printf("%s: %d kill points, %d killed while running, %d left files partly written, %d complete reruns\n",
                 name, t.kill_points, t.killed_while_running, t.left_partly_written, t.reruns);
@@ -259,7 +279,7 @@ TEST(InterruptedRuns, PairhostKilledAnywhereLosesNothing) {
     std::mt19937 rng(11);
     const Program p{"pairhost", [](const fs::path& d, const fs::path& o) { return StartBinary("pairhost", d, o); },
                     {{"KOR.HST", SourceFile(12000, 1, rng)}}};
-    const Tally t = KillRepeatedly(p, 120, 101);
+    const Tally t = KillUntilAKillLandsMidWrite(p, 120, 101);
     Report("pairhost", t);
     EXPECT_GT(t.left_partly_written, 0) << "no kill landed while files were being written";
 }
@@ -270,7 +290,7 @@ TEST(InterruptedRuns, PairplayKilledAnywhereLosesNothing) {
     for (int n = 1; n <= 11; ++n) players["KOR" + std::to_string(n) + ".DAT"] = SourceFile(1000, 1000 * n, rng);
     const Program p{"pairplay", [](const fs::path& d, const fs::path& o) { return StartBinary("pairplay", d, o); },
                     players};
-    const Tally t = KillRepeatedly(p, 120, 102);
+    const Tally t = KillUntilAKillLandsMidWrite(p, 120, 102);
     Report("pairplay", t);
     EXPECT_GT(t.left_partly_written, 0) << "no kill landed while files were being written";
 }
@@ -287,7 +307,7 @@ TEST(InterruptedRuns, MergeKilledAnywhereLosesNothing) {
             pairs[PairFileName(a, b)] = test::BattleFileBytes(rs);
         }
     const Program p{"merge", StartMerge, pairs};
-    const Tally t = KillRepeatedly(p, 150, 103);
+    const Tally t = KillUntilAKillLandsMidWrite(p, 150, 103);
     Report("merge", t);
     EXPECT_GT(t.left_partly_written, 0) << "no kill landed while files were being written";
 }
