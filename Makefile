@@ -7,7 +7,7 @@ ifdef CI
 CMAKE_FLAGS += -DKOR_WERROR=ON
 endif
 
-.PHONY: all deps build test test-fast test-asan demo bench fuzz clean
+.PHONY: all deps build test test-fast test-asan demo bench fuzz fresh-test clean
 
 all: build
 
@@ -39,6 +39,10 @@ bench: build
 
 fuzz: deps
 	scripts/fuzz.sh $(or $(FUZZ_SECONDS),60)
+
+# The README's set-up commands in a pristine Debian 12 root (needs root).
+fresh-test:
+	scripts/fresh-test.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
