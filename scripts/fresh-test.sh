@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the README's set-up commands as a new user would: in a pristine Debian 12
-# root (debootstrap --variant=minbase bookworm) that has nothing but git and make
-# besides the base system, on a clone of the committed HEAD.
+# root (debootstrap --variant=minbase bookworm), as a user with sudo, who has
+# nothing but git and make besides the base system, on a clone of the
+# committed HEAD.
 #
 #   scripts/fresh-test.sh          (make fresh-test does this; needs root)
 #
@@ -213,7 +214,10 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 
-mount -t proc proc "$root/proc" 2>/dev/null || skip "cannot mount proc in the root (mounts are not allowed here)"
+# The root is a mount point of its own, as / is on a machine: the tests that
+# mount a small tmpfs in a private mount namespace need that.
+mount --bind "$root" "$root" 2>/dev/null || skip "cannot mount here (bind-mounting the root was refused)"
+mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
@@ -225,38 +229,49 @@ head=$(git -C "$repo" rev-parse HEAD)
 if [ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]; then
   say "note: the checkout has uncommitted changes; testing the committed $head"
 fi
-git clone --quiet --no-checkout "$repo" "$root/root/korkit"
-git -C "$root/root/korkit" checkout --quiet --detach "$head"
+checkout="$root/home/user/korkit"
+mkdir -p "$(dirname "$checkout")"
+git clone --quiet --no-checkout "$repo" "$checkout"
+git -C "$checkout" checkout --quiet --detach "$head"
 say "cloned $(git -C "$repo" log -1 --format='%h %s' "$head")"
 
-in_root() {
-  chroot "$root" /usr/bin/env -i \
-    HOME=/root TERM=dumb LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+# Runs a bash script in the root as USER (root or user), with a clean
+# environment: no display, nothing of this machine's shell.
+as() {
+  local user="$1" home=/root
+  [ "$user" = root ] || home="/home/$user"
+  chroot "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
+    HOME="$home" USER="$user" LOGNAME="$user" TERM=dumb LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     ${JOBS:+JOBS="$JOBS"} \
-    bash -euo pipefail -c "$1"
+    bash -euo pipefail -c "$2"
 }
 
 step() {
   local name="$1" t
   t=$(date +%s)
   say "---- $name"
-  in_root "$2"
+  as "$2" "$3"
   say "---- $name: done in $(elapsed "$t")"
 }
 
 # ---- The new user's steps -----------------------------------------------------
 
-# What the user had to get this far: git and make.
-step "git and make" '
+# What the user had to get this far: an account with sudo, git and make.
+step "a user with sudo, git and make" root '
+  export DEBIAN_FRONTEND=noninteractive
   apt-get -o DPkg::Lock::Timeout=300 update -qq
-  apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends git make >/dev/null
+  apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends sudo git make >/dev/null
+  useradd --create-home --shell /bin/bash --groups sudo user
+  echo "user ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/user
+  chmod 440 /etc/sudoers.d/user
+  chown -R user:user /home/user
 '
 
-step "make test" 'cd /root/korkit && make test'
+step "make test" user 'cd ~/korkit && make test'
 
-step "make demo (no display)" '
-  cd /root/korkit
+step "make demo (no display)" user '
+  cd ~/korkit
   make demo 2>&1 | tee /tmp/demo.out
   grep -q "The demo directory is ready" /tmp/demo.out
   grep -q "xvfb-run -a make demo" /tmp/demo.out
@@ -264,17 +279,21 @@ step "make demo (no display)" '
   ls build/demo/*.svr >/dev/null
 '
 
-if in_root 'cd /root/korkit && make -n package' >/dev/null 2>&1; then
-  step "make package, and the installed programs" '
-    cd /root/korkit
+if as user 'cd ~/korkit && make -n package' >/dev/null 2>&1; then
+  step "make package" user '
+    cd ~/korkit
     make package
     debs=(build/korkit_*_amd64.deb)
     test -f "${debs[0]}"
     dpkg-deb -f "${debs[0]}" Package Version Depends
-    apt-get -o DPkg::Lock::Timeout=300 install -y ./build/korkit_*.deb
-    # Nothing of the checkout may be needed any more.
-    mv /root/korkit /root/korkit.away
-    trap "mv /root/korkit.away /root/korkit" EXIT
+  '
+  step "apt-get install ./build/korkit_*.deb" root '
+    cd /home/user/korkit
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y ./build/korkit_*.deb
+  '
+  # Nothing of the checkout may be needed any more.
+  mv "$checkout" "$checkout.away"
+  step "the installed programs from PATH" user '
     for tool in pairhost korsim korgif kordemo; do
       case "$(command -v "$tool")" in
         /usr/bin/*|/usr/local/bin/*) ;;
@@ -292,6 +311,7 @@ if in_root 'cd /root/korkit && make -n package' >/dev/null 2>&1; then
     test -s battle4.gif
     echo "installed programs ran from PATH in $work/game"
   '
+  mv "$checkout.away" "$checkout"
 else
   say "the Makefile has no package target yet; the installed programs are not checked"
 fi

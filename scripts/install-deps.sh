@@ -30,7 +30,8 @@ apt=(apt-get -o DPkg::Lock::Timeout=300)
 if [ "$(id -u)" -eq 0 ]; then
   "${apt[@]}" update -qq
   "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+  # sudo asks for the password where it needs one and a terminal is there.
   sudo "${apt[@]}" update -qq
   sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 else
