@@ -20,11 +20,12 @@
 #   KORKIT_FRESH_CACHE    the cache folder
 #                         (default ${XDG_CACHE_HOME:-$HOME/.cache}/korkit-fresh)
 #   KORKIT_FRESH_REBUILD  1: bootstrap a new pristine root even if one is cached
+#   KORKIT_FRESH_KEEP     1: after a failure, keep the (unmounted) root to look into
 #   JOBS                  passed on to the root's make (default there: nproc)
 #
 # Exit status 0 when everything passed, or when this machine cannot make a root
 # (not root, no debootstrap, no Debian mirror in its apt sources, the mirror not
-# reachable, no mounts allowed): then one line says why. 1 for a failure.
+# reachable, no mounts allowed): then one line says why. Otherwise non-zero.
 set -euo pipefail
 
 started=$(date +%s)
@@ -144,13 +145,15 @@ cleanup() {
   if [ -n "$tmp" ] && [ -d "$tmp" ]; then
     end_processes_in "$tmp/root"
     end_processes_in "$tmp/pristine"
-    if unmount_all "$tmp"; then
-      # Nothing is mounted below $tmp any more, so this removes only our copy.
-      rm -rf --one-file-system "$tmp"
-    else
+    if ! unmount_all "$tmp"; then
       say "still mounted below $tmp, left in place:"
       mounts_below "$tmp" >&2
       status=1
+    elif [ "$status" -ne 0 ] && [ "${KORKIT_FRESH_KEEP:-0}" = 1 ]; then
+      say "the root is kept (unmounted) in $root; remove it with: rm -rf --one-file-system $tmp"
+    else
+      # Nothing is mounted below $tmp any more, so this removes only our copy.
+      rm -rf --one-file-system "$tmp"
     fi
   fi
   if [ "$skipped" = 1 ] && [ "$status" -eq 0 ]; then
@@ -210,6 +213,8 @@ say "fresh root unpacked in $(elapsed "$t"): $root"
 echo "$debian_entries" | awk '{ print "deb " $0 }' >"$root/etc/apt/sources.list"
 rm -f "$root/etc/apt/sources.list.d/"*.sources
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# As on an installed machine, its own name resolves (sudo looks it up).
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
 # Packages are installed, not started: there is no init in a chroot.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
