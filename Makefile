@@ -2,12 +2,13 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 ifdef CI
 CMAKE_FLAGS += -DKOR_WERROR=ON
 endif
 
-.PHONY: all deps build test test-fast test-asan demo bench fuzz fresh-test clean
+.PHONY: all deps build test test-fast test-asan demo bench fuzz install package fresh-test clean
 
 all: build
 
@@ -39,6 +40,14 @@ bench: build
 
 fuzz: deps
 	scripts/fuzz.sh $(or $(FUZZ_SECONDS),60)
+
+# The programs, their manual pages and the README under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The Debian package $(BUILD)/korkit_VERSION_amd64.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 # The README's set-up commands in a pristine Debian 12 root (needs root).
 fresh-test:

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/viewer/combat/game_files.h"
+#include "tests/support/game_files.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/startup.h"
 
@@ -27,19 +27,17 @@ using namespace kor;
 
 // Weapon tables (beams of kill 3k and damage 5k, torpedoes 2k and 4k for type
 // k), pictures 1 to 60 and a font of solid blocks, made by our own code.
-const std::string& GameDir() {
+std::string GameDir() {
     static const test::TempDir scratch;
     static const bool written = [] {
         test::GameFiles files;
-        for (int k = 1; k <= 10; ++k) {
-            files.beams[size_t(k)] = {int16_t(3 * k), int16_t(5 * k)};
-            files.torpedoes[size_t(k)] = {int16_t(2 * k), int16_t(4 * k)};
-        }
+        files.beams = test::RisingWords(3, 5);
+        files.torpedoes = test::RisingWords(2, 4);
         test::WriteGameFiles(scratch.path(), files);
         return true;
     }();
     (void)written;
-    return scratch.path();
+    return scratch.str();
 }
 
 void SetName(Combatant& c, const char* name) {
@@ -125,11 +123,11 @@ private:
 
 std::unique_ptr<Viewer> NewViewer(const BattleRecord& b) {
     auto v = std::make_unique<Viewer>();
-    v->resource_prefix = GameDir() + "/";
+    v->game_files.prefix = GameDir() + "/";
     v->free_random.seed(5);
     open_screen(v->screen);
     ApplyStartColours(v->screen, v->palette);
-    load_font(v->font, v->ResourcePath("TECH.MOF"));
+    load_font(v->font, v->game_files);
     v->battle = b;
     return v;
 }

@@ -9,7 +9,7 @@
 
 #include "common/fatal_error.h"
 #include "viewer/screen/screen_surface.h"
-#include "viewer/screen/sdl_window.h"
+#include "viewer/window/sdl_window.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "common/battle_file.h"
 
+#include <algorithm>
+
 #include "common/fatal_error.h"
 
 namespace kor {
@@ -35,6 +37,21 @@ void WriteRecordBytes(BattleFile& f, int32_t k, const RecordBytes& b) {
 void WriteRecord(BattleFile& f, int32_t k, const BattleRecord& r) { WriteRecordBytes(f, k, EncodeRecord(r)); }
 
 void CloseBattleFile(BattleFile& f) { f.close(); }
+
+int32_t RecordsHeld(const BattleFile& f) {
+    const int64_t records = (f.length() - 2) / 100;
+    return records < 1 ? 0 : int32_t(std::min<int64_t>(records, kMaxCount));
+}
+
+std::string CountBeyondFileWarning(const std::string& name, const BattleFile& f, int16_t count) {
+    const int32_t held = RecordsHeld(f);
+    if (count <= held) return {};
+    const std::string missing = held + 1 == count ? "battle " + std::to_string(count) + " reads"
+                                                  : "battles " + std::to_string(held + 1) + " to " +
+                                                        std::to_string(count) + " read";
+    return name + " counts " + std::to_string(count) + " battles but holds only " + std::to_string(held) + ": " +
+           missing + " as zeros where the file ends";
+}
 
 void AppendRecord(const std::string& path, int32_t k, const BattleRecord& r) {
     if (k < 1) return;

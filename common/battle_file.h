@@ -25,6 +25,16 @@ void WriteRecord(BattleFile& f, int32_t k, const BattleRecord& r);
 void WriteRecordBytes(BattleFile& f, int32_t k, const RecordBytes& b);
 void CloseBattleFile(BattleFile& f);
 
+// How many whole records the file holds after its count (0 when it is
+// shorter than one record).
+int32_t RecordsHeld(const BattleFile& f);
+
+// When `count` claims more records than the file holds, the warning that says
+// so: "NAME counts 5 battles but holds only 0: battles 1 to 5 read as zeros
+// where the file ends" ("battle 5 reads" for one). Empty otherwise. The battles beyond the end are still
+// read, as zeros, as every program of the system reads them.
+std::string CountBeyondFileWarning(const std::string& name, const BattleFile& f, int16_t count);
+
 // Makes the record number k of the file and k its count, in one
 // open-write-close cycle; nothing for k below 1. The record is written before
 // the count, so an interrupted append never leaves a count that claims a

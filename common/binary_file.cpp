@@ -1,10 +1,13 @@
 #include "common/binary_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/data_dir.h"
@@ -28,18 +31,22 @@ std::string ResolveOrFail(const std::string& path) {
 }  // namespace
 
 BinaryFile::BinaryFile(BinaryFile&& o) noexcept
-    : fd_(o.fd_), writable_(o.writable_), write_refused_(o.write_refused_), path_(std::move(o.path_)) {
+    : fd_(o.fd_), absent_(o.absent_), writable_(o.writable_), write_refused_(o.write_refused_),
+      path_(std::move(o.path_)) {
     o.fd_ = -1;
+    o.absent_ = false;
 }
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& o) noexcept {
     if (this != &o) {
         close();
         fd_ = o.fd_;
+        absent_ = o.absent_;
         writable_ = o.writable_;
         write_refused_ = o.write_refused_;
         path_ = std::move(o.path_);
         o.fd_ = -1;
+        o.absent_ = false;
     }
     return *this;
 }
@@ -49,11 +56,26 @@ BinaryFile::~BinaryFile() { close(); }
 void BinaryFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    absent_ = false;
+}
+
+BinaryFile BinaryFile::duplicate() const {
+    BinaryFile f;
+    f.absent_ = absent_;
+    f.writable_ = writable_;
+    f.write_refused_ = write_refused_;
+    f.path_ = path_;
+    if (fd_ >= 0) {
+        f.fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (f.fd_ < 0) Fail(path_, errno);
+    }
+    return f;
 }
 
 void BinaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
     std::memset(out.data(), 0, out.size());
     if (offset < 0) throw FatalError("Bad record number", path_);
+    if (absent_) return;
     size_t done = 0;
     while (done < out.size()) {
         ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + int64_t(done)));
@@ -83,6 +105,7 @@ void BinaryFile::write_at(int64_t offset, std::span<const unsigned char> data) {
 }
 
 int64_t BinaryFile::length() const {
+    if (absent_) return 0;
     struct stat st;
     if (::fstat(fd_, &st) != 0) Fail(path_, errno);
     return int64_t(st.st_size);
@@ -133,11 +156,73 @@ BinaryFile OpenReadOnlyFile(const std::string& path) {
     return f;
 }
 
-void WriteWholeFile(const std::string& path, std::span<const unsigned char> data) {
-    std::string target = ResolveOrFail(path);
-    std::string temp = target + ".part";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) Fail(temp, errno);
+BinaryFile OpenReadOnlyOrAbsent(const std::string& path) {
+    BinaryFile f;
+    f.path_ = ResolveOrFail(path);
+    struct stat st;
+    if (::stat(f.path_.c_str(), &st) != 0 && errno == ENOENT) {
+        f.absent_ = true;
+        f.write_refused_ = EROFS;
+        return f;
+    }
+    return OpenReadOnlyFile(path);
+}
+
+BinaryFile OpenLockedRegularFile(const std::string& path) {
+    BinaryFile f;
+    f.path_ = ResolveOrFail(path);
+    // O_NOFOLLOW: a symbolic link of that name is refused, not written
+    // through. O_NONBLOCK: a pipe of that name cannot hold the open; the
+    // check below refuses it.
+    f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (f.fd_ < 0) {
+        const int err = errno;
+        struct stat st;
+        if (err == ELOOP || (::lstat(f.path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+            throw FatalError("Not a regular file (a symbolic link, never written through)", f.path_);
+        Fail(f.path_, err);
+    }
+    struct stat st;
+    if (::fstat(f.fd_, &st) != 0) Fail(f.path_, errno);
+    if (!S_ISREG(st.st_mode)) throw FatalError("Not a regular file", f.path_);
+    ::fcntl(f.fd_, F_SETFL, ::fcntl(f.fd_, F_GETFL) & ~O_NONBLOCK);
+    while (::flock(f.fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) Fail(f.path_, errno);
+    }
+    f.writable_ = true;
+    return f;
+}
+
+BinaryFile OpenPrivateFile() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string dir = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    BinaryFile f;
+    f.path_ = dir + " (a private unnamed file)";
+    f.fd_ = ::open(dir.c_str(), O_RDWR | O_TMPFILE | O_EXCL | O_CLOEXEC, 0600);
+    if (f.fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a named one, removed at once.
+        std::string name = dir + "/kor-scratch-XXXXXX";
+        f.fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (f.fd_ >= 0) ::unlink(name.c_str());
+    }
+    if (f.fd_ < 0) Fail(f.path_, errno);
+    f.writable_ = true;
+    return f;
+}
+
+namespace {
+
+// Writes `data` beside `target` under a fresh name, then renames it into place.
+void ReplaceWholeFile(const std::string& target, std::span<const unsigned char> data) {
+    static std::atomic<int> serial = 0;  // tools may write from several threads
+    std::string temp;
+    int fd = -1;
+    // A name no file has yet: an existing one is never overwritten on the way.
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) Fail(temp, errno);
+    }
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -155,6 +240,16 @@ void WriteWholeFile(const std::string& path, std::span<const unsigned char> data
         ::unlink(temp.c_str());
         Fail(target, err);
     }
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& path, std::span<const unsigned char> data) {
+    ReplaceWholeFile(ResolveOrFail(path), data);
+}
+
+void WriteOutputFile(const std::string& path, std::span<const unsigned char> data) {
+    ReplaceWholeFile(path, data);
 }
 
 }  // namespace kor

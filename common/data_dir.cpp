@@ -17,14 +17,22 @@ std::string CommandLineText(int argc, char** argv) {
     return text;
 }
 
+namespace {
+bool IsDirectory(const std::string& p);
+}  // namespace
+
 std::string DataDirFrom(const std::string& command_line_text) {
     std::string t = command_line_text;
     size_t start = t.find_first_not_of(' ');
     t = start == std::string::npos ? std::string() : t.substr(start);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.empty()) return t;
+    if (t.back() != '\\') t += '\\';
+    std::string on_disk = t;
+    std::replace(on_disk.begin(), on_disk.end(), '\\', '/');
+    if (IsDirectory(on_disk)) return t;
     for (char& c : t)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    if (!t.empty() && t.back() != '\\') t += '\\';
     return t;
 }
 
@@ -33,6 +41,8 @@ std::string NumberText(int16_t n) { return std::to_string(int(n)); }
 std::string PairFileName(int a, int b) {
     return NumberText(int16_t(a)) + "vs" + NumberText(int16_t(b)) + ".svr";
 }
+
+std::string PlayerFileName(int n) { return "KOR" + NumberText(int16_t(n)) + ".DAT"; }
 
 namespace {
 
@@ -147,6 +157,13 @@ bool FileExists(const std::string& system_path) {
     if (!p) return false;
     struct stat st;
     return ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsSameFile(const std::string& path, const std::string& system_path) {
+    const auto other = ResolvePath(system_path);
+    struct stat a, b;
+    if (!other || ::stat(path.c_str(), &a) != 0 || ::stat(other->c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace kor

@@ -13,6 +13,9 @@ std::string CommandLineText(int argc, char** argv);
 
 // DataDir from the command-line text: leading blanks dropped, a-z upper-cased,
 // trailing blanks dropped, and "\" appended to a non-empty text that lacks one.
+// A directory that exists exactly as typed keeps the typed spelling (no
+// upper-casing), so that of cc/a and cc/A the one typed is the one used; the
+// upper-cased text, matched without regard to case, finds any other.
 std::string DataDirFrom(const std::string& command_line_text);
 
 // The decimal digits of n, "-" first when negative, no blanks.
@@ -20,6 +23,22 @@ std::string NumberText(int16_t n);
 
 // Pair file name a + "vs" + b + ".svr".
 std::string PairFileName(int a, int b);
+
+// Player file name "KOR" + n + ".DAT".
+std::string PlayerFileName(int n);
+
+// The other files of the system, by the names it gives them. Battle files lie
+// in DataDir; the viewer's own files (font, pictures, weapon tables and the
+// picture scratch file) lie beside the viewer, in the current directory.
+constexpr const char* kHostFileName = "KOR.HST";
+constexpr const char* kPlayerScratchFileName = "KOR.TMP";  // pairplay's gathered player files
+constexpr const char* kShowFileName = "KOR.SVR";           // read by the browser under this name
+constexpr const char* kShowFileWriteName = "kor.svr";      // written by the merge under this one
+constexpr const char* kFontFileName = "TECH.MOF";
+constexpr const char* kPictureFileName = "RESOURCE.JEX";
+constexpr const char* kPictureScratchFileName = "temp.jex";
+constexpr const char* kBeamSpecFileName = "BEAMSPEC.DAT";
+constexpr const char* kTorpSpecFileName = "TORPSPEC.DAT";
 
 // Maps a system path onto the disk: "\" and "/" both separate components and
 // every component is matched without regard to case against what is there
@@ -32,6 +51,10 @@ std::optional<std::string> ResolvePath(const std::string& system_path);
 // file that exists exactly so (the exact spelling wins at every component).
 // Empty for an empty path or one that ends in a separator.
 std::string ExactSpelling(const std::string& system_path);
+
+// Whether the file at `path` (a POSIX path as typed, no case rule) exists
+// and is the very file that `system_path` names, under any name or link.
+bool IsSameFile(const std::string& path, const std::string& system_path);
 
 // Whether an ordinary file of that name exists (no for directories, for
 // missing names and for a missing directory part). Opens and creates nothing.

@@ -34,7 +34,7 @@ using kor::fuzz::Check;
 
 void WriteGameFiles(const std::string& dir) {
     kor::fuzz::WriteHostFile(dir + "/TECH.MOF", kor::fuzz::MakeFont());
-    kor::fuzz::WriteHostFile(dir + "/RESOURCE.JEX", kor::fuzz::MakePictures(60));
+    kor::fuzz::WriteHostFile(dir + "/RESOURCE.JEX", kor::fuzz::MakePictures());
 }
 
 // One play of a record: the viewer at its end and the stop, if any.

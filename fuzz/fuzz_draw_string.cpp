@@ -69,10 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(a.pen_x == b.pen_x && a.pen_y == b.pen_y, "the upper-case string leaves the pen elsewhere");
     Check(lower->pixels == upper->pixels, "the upper-case string draws other pixels");
 
-    const auto program = std::make_unique<kor::DrawProgram>(kor::CompileDrawString(text));
-    const Outcome c = Run(*compiled, x, y, colour, [&](kor::ScreenSurface& s) { kor::RunDrawProgram(s, *program); });
-    const std::string what = program->compiled ? (program->stamped ? "the stamped program" : "the program")
-                                               : "the program left to the string";
+    const auto program = std::make_unique<kor::DrawProgram>(text);
+    const Outcome c = Run(*compiled, x, y, colour, [&](kor::ScreenSurface& s) { kor::run_draw_program(s, *program); });
+    const std::string what = program->is_program ? "the program" : "the program left to the string";
     Check(a.stopped == c.stopped, what + " stops differently");
     Check(a.pen_x == c.pen_x && a.pen_y == c.pen_y,
           what + " leaves the pen at (" + std::to_string(c.pen_x) + ", " + std::to_string(c.pen_y) +

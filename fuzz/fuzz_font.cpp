@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = kor::fuzz::ScratchDir() + "/TECH.MOF";
     kor::fuzz::WriteHostFile(path, kor::fuzz::Bytes(font_bytes, font_bytes + font_length));
     auto loaded = std::make_unique<kor::GlyphFont>();
-    kor::load_font(*loaded, path);
+    kor::load_font(*loaded, kor::GameFilesIn(kor::fuzz::ScratchDir() + "/"));
     auto decoded = std::make_unique<kor::GlyphFont>();
     kor::fuzz::Bytes first(3072, 0);
     std::copy_n(font_bytes, std::min<size_t>(font_length, 3072), first.begin());

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto before = std::make_unique<decltype(s.pixels)>(s.pixels);
     kor::PaletteTable palette{};
     try {
-        kor::draw_picture(s, palette, dir + "/", x, y, n, apply);
+        kor::draw_picture(s, palette, kor::GameFilesIn(dir + "/"), x, y, n, apply);
     } catch (const kor::FatalError& e) {
         Check(e.message == "Illegal function call" || e.message == "Bad record number",
               "draw_picture stopped with \"" + e.message + "\"");

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_files.h"
+
 namespace kor::fuzz {
 
 using Bytes = std::vector<unsigned char>;
 
 // A directory of this process's own under $TMPDIR (or /tmp), created at the
-// first call and removed when the process exits normally. Several fuzzing
+// first call and removed when the process exits normally (a TempDir). Several fuzzing
 // processes side by side never share one.
 const std::string& ScratchDir();
 // Removes everything inside the scratch directory, leaving it empty.
@@ -46,13 +48,13 @@ void CheckChangedOnlyWithin(const unsigned char* before, const unsigned char* af
 int16_t Word(const uint8_t* data, size_t size, size_t at);
 void PutWord(Bytes& out, size_t at, int16_t v);
 
-// Game files of our own making. MakeFont: 3072 bytes of 96 glyphs, each a
-// different small shape. MakePictures: `count` picture records of 5537 bytes,
-// each a w x h block (at most 105 x 93) in attributes 1 to 5 with five valid
-// colours. MakeWeaponTable: 10 records of `record_size` bytes, named, with
-// kill and damage words growing with the type.
-Bytes MakeFont();
-Bytes MakePictures(int count);
-Bytes MakeWeaponTable(size_t record_size);
+// Game files of our own making, as tests/support/game_files.h writes them:
+// glyphs of many different widths and heights, pictures of many sizes, and
+// weapon tables named "Weapon mark k" with kill and damage words 3k and 5k.
+inline Bytes MakeFont() { return test::FontBytes({.varied = true}); }
+inline Bytes MakePictures() { return test::PictureFileBytes({.varied = true}); }
+inline Bytes MakeWeaponTable(size_t record_size) {
+    return test::WeaponTableBytes(record_size, test::RisingWords(3, 5), "Weapon mark");
+}
 
 }  // namespace kor::fuzz

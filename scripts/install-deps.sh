@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils
   xfonts-base
   clang-14 libclang-rt-14-dev
+  help2man man-db dpkg-dev file
 )
 
 missing=()

@@ -9,19 +9,22 @@
 
 namespace kor {
 
-int16_t CollectPlayerFiles(const std::string& data_dir) {
+int16_t CollectPlayerFiles(const std::string& data_dir, std::ostream* warnings) {
     // The scratch file is opened first: a data directory that does not exist
     // stops the run here, before any player file is looked at.
-    BattleFile scratch = OpenBattleFile(data_dir + "KOR.TMP");
+    BattleFile scratch = OpenBattleFile(data_dir + kPlayerScratchFileName);
     WriteCount(scratch, 0);
 
     RecordBlock gathered;
     for (int16_t n = 1; n <= 11; ++n) {
-        const std::string path = data_dir + "KOR" + NumberText(n) + ".DAT";
+        const std::string path = data_dir + PlayerFileName(n);
         if (!FileExists(path)) continue;
         // Player files are only read, so they are opened for reading only.
         BattleFile player = OpenReadOnlyFile(path);
-        const RecordBlock records = ReadRecordBlock(player, ReadCount(player));
+        const int16_t count = ReadCount(player);
+        if (const std::string warning = CountBeyondFileWarning(player.path(), player, count); warnings && !warning.empty())
+            *warnings << "pairplay: warning: " << warning << "\n";
+        const RecordBlock records = ReadRecordBlock(player, count);
         CloseBattleFile(player);
 
         // A battle between x < y stands in both their files; only file x has

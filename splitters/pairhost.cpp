@@ -1,21 +1,47 @@
 // pairhost: sorts the battles of the host's combat file "KOR.HST" into one
 // pair file per pair of players. Command line: the data directory.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
 #include "common/battle_file.h"
 #include "common/data_dir.h"
+#include "common/help_and_version.h"
 #include "splitters/finish_report.h"
 #include "splitters/split_into_pairs.h"
 
+namespace {
+
+const char kUsage[] =
+    "Usage: pairhost [DIR]\n"
+    "Sorts the battles of the host's combat file KOR.HST in the data directory DIR\n"
+    "into one pair file per pair of players (1vs2.svr ... 10vs11.svr), printing a\n"
+    "line for every battle it saves.\n"
+    "\n"
+    "The whole command line is the data directory; without one, the current\n"
+    "directory. File and directory names match without regard to case.\n"
+    "\n"
+    "Options:\n"
+    "      --help     show this help and exit (when no directory of that name exists)\n"
+    "      --version  show the version and exit (likewise)\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (pairhost DIR | head) is handled as a
+    // full one: every pair file is completed, then the run says so, exit 1.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string command_line = kor::CommandLineText(argc, argv);
+    if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairhost", kUsage)) return *status;
     try {
-        const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
-        const std::string host_path = data_dir + "KOR.HST";
+        const std::string data_dir = kor::DataDirFrom(command_line);
+        const std::string host_path = data_dir + kor::kHostFileName;
 
         // A missing host file is created empty here and its count reads 0.
         kor::BattleFile host = kor::OpenBattleFile(host_path);
         const int16_t count = kor::ReadCount(host);
+        const std::string warning = kor::CountBeyondFileWarning(host.path(), host, count);
+        if (!warning.empty()) std::cerr << "pairhost: warning: " << warning << "\n";
         kor::CloseBattleFile(host);
 
         kor::SplitIntoPairs(data_dir, host_path, count, std::cout);

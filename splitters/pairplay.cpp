@@ -1,19 +1,47 @@
 // pairplay: gathers the battles of the player files KOR1.DAT to KOR11.DAT into
 // the scratch file "KOR.TMP" and sorts them into one pair file per pair of
 // players. Command line: the data directory.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
 #include "common/data_dir.h"
+#include "common/help_and_version.h"
 #include "splitters/collect_player_files.h"
 #include "splitters/finish_report.h"
 #include "splitters/split_into_pairs.h"
 
+namespace {
+
+const char kUsage[] =
+    "Usage: pairplay [DIR]\n"
+    "Gathers the battles of the player files KOR1.DAT to KOR11.DAT in the data\n"
+    "directory DIR into the scratch file KOR.TMP, a battle only from the player file\n"
+    "of its lower owner, and sorts them into one pair file per pair of players\n"
+    "(1vs2.svr ... 10vs11.svr), printing a line for every battle it saves.\n"
+    "\n"
+    "The whole command line is the data directory; without one, the current\n"
+    "directory. File and directory names match without regard to case.\n"
+    "\n"
+    "Options:\n"
+    "      --help     show this help and exit (when no directory of that name exists)\n"
+    "      --version  show the version and exit (likewise)\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (pairplay DIR | head) is handled as a
+    // full one: every pair file is completed, then the run says so, exit 1.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
+        const int16_t count = kor::CollectPlayerFiles(data_dir, &std::cerr);
+    const std::string command_line = kor::CommandLineText(argc, argv);
+    if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairplay", kUsage)) return *status;
+    try {
+        const std::string data_dir = kor::DataDirFrom(command_line);
         const int16_t count = kor::CollectPlayerFiles(data_dir);
-        kor::SplitIntoPairs(data_dir, data_dir + "KOR.TMP", count, std::cout);
+        kor::SplitIntoPairs(data_dir, data_dir + kor::kPlayerScratchFileName, count, std::cout);
         kor::FinishReport(std::cout);
     } catch (const std::exception& e) {  // a FatalError names the system's message and its detail
         std::cout.flush();

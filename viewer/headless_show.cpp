@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "common/data_dir.h"
 #include "viewer/browser/browser.h"
 #include "viewer/startup.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t 
     // A new Viewer has every module-level table zero: weapon-table buffers,
     // torpedo toggles, fighter positions, palette table, label style.
     auto v = std::make_unique<Viewer>();
-    v->resource_prefix = resource_prefix;
+    v->game_files = ReadOnlyGameFiles(resource_prefix);
     v->free_random.seed(uint64_t(uint32_t(battle.seed)));
 
     // Start-up: the screen with its start-up colours and the font. The merge
@@ -29,7 +30,7 @@ std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t 
     ScreenSurface& s = v->screen;
     open_screen(s);
     ApplyStartColours(s, v->palette);
-    load_font(v->font, v->ResourcePath("TECH.MOF"));
+    load_font(v->font, v->game_files);
 
     // The browser's entry, up to its key loop: start-up colours again with the
     // green of attribute 10, the title screen and legend (which leave the label
@@ -42,6 +43,28 @@ std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t 
     v->battle = battle;
     set_text_colour(s, 10);
     return v;
+}
+
+std::vector<std::string> GameFileWarnings(const std::string& resource_prefix) {
+    struct Meaning {
+        const char* name;
+        const char* what_it_means;
+    };
+    static constexpr Meaning kMeanings[] = {
+        {kFontFileName, "every letter is blank, as korview would draw it"},
+        {kPictureFileName, "every picture is empty and every show stops with \"Illegal function call\", as in korview"},
+        {kBeamSpecFileName, "every beam reads as zero, as korview would read it"},
+        {kTorpSpecFileName, "every torpedo reads as zero, as korview would read it"},
+    };
+    const GameFiles files = GameFilesIn(resource_prefix);
+    std::vector<std::string> lines;
+    for (const Meaning& m : kMeanings) {
+        const GameFileState state = StateOf(files, m.name);
+        if (state == GameFileState::kPresent) continue;
+        lines.push_back(files.PathOf(m.name) + (state == GameFileState::kMissing ? " is missing: " : " is empty: ") +
+                        m.what_it_means);
+    }
+    return lines;
 }
 
 void SetUpShowScreen(Viewer& v) {
@@ -88,7 +111,7 @@ std::string OutcomeText(const Viewer& v) {
         return {};
     };
     const std::string_view left = fate(LEFT), right = fate(RIGHT);
-    if (left.empty() && right.empty()) return v.combat.tick >= 2000 ? "tick limit" : "stopped";
+    if (left.empty() && right.empty()) return v.combat.tick >= kTickLimit ? "tick limit" : "stopped";
     if (left == right) return "both " + std::string(left);
     if (right.empty()) return "left " + std::string(left);
     if (left.empty()) return "right " + std::string(right);
@@ -99,7 +122,24 @@ std::string PlainName(const Combatant& c) {
     std::string_view name(c.name, sizeof c.name);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
     std::string out;
-    for (char ch : name) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
+    for (const char byte : name) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x20 || code == 0x7F) {
+            out += '?';
+        } else if (code < 0x80) {
+            out += char(code);
+        } else {
+            // Every character of the set lies below U+10000: two or three bytes.
+            const char32_t u = UnicodeOfCp437(code);
+            if (u < 0x800) {
+                out += char(0xC0 | (u >> 6));
+            } else {
+                out += char(0xE0 | (u >> 12));
+                out += char(0x80 | ((u >> 6) & 0x3F));
+            }
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/battle_record.h"
 #include "viewer/combat/combat_show.h"
@@ -22,12 +23,21 @@ namespace kor {
 // browser entered over a show file of `count` battles, and `battle` as the
 // current battle. The free generator is seeded from the battle's seed, so the
 // effects it drives (sparks, flash colours) are the same in every run.
+// Its game files are read only (a missing one reads as an empty one, as
+// korview, which creates it empty, reads it), and its picture round trips go
+// to a private scratch file of its own: nothing in the user's directory is
+// created or changed, and viewers side by side never meet.
 std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t count,
                                             const std::string& resource_prefix = {});
 
 // The show's set-up alone (arena, starting state, status panel): the screen as
 // it stands before the first tick.
 void SetUpShowScreen(Viewer& v);
+
+// One line for each game file under `resource_prefix` that is missing or
+// empty, naming it and what it means for every show, for example
+// "BEAMSPEC.DAT is missing: every beam reads as zero, as korview would read it".
+std::vector<std::string> GameFileWarnings(const std::string& resource_prefix = {});
 
 // The keys of a show nobody watches: no key during the show, and a key at the
 // closing wait. It can also stop the show after a given tick (the show then
@@ -63,8 +73,9 @@ ShowEnd PlayHeadless(Viewer& v, HeadlessKeys& keys, Presenter* presenter = nullp
 // side's limit) or captured (a ship's crew lost), or "tick limit".
 std::string OutcomeText(const Viewer& v);
 
-// A combatant's name as plain text: trailing blanks and zero bytes dropped,
-// characters outside printable ASCII shown as "?".
+// A combatant's name as plain text, in UTF-8: the name's bytes are
+// characters of code page 437; trailing blanks and zero bytes are dropped,
+// and control codes (below 32, and 127) are shown as "?".
 std::string PlainName(const Combatant& c);
 
 }  // namespace kor

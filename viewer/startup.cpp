@@ -9,27 +9,8 @@
 
 namespace kor {
 
-// Red, blue, green of attributes 1 to 15; entry 0 is never used (attribute 0
-// keeps the screen's own black). Attributes 1 to 5 are the right picture's
-// colours and start black.
-const ColourTriple kStartColours[16] = {
-    {0, 0, 0},                                                   // unused
-    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},   {0, 0, 0},   {0, 0, 0},
-    {37, 3, 18},  {42, 42, 42}, {20, 22, 19}, {0, 62, 0},  {12, 12, 55},
-    {17, 17, 17}, {58, 0, 0},   {11, 11, 11}, {60, 0, 59}, {57, 57, 57},
-};
-
-void ApplyStartColours(ScreenSurface& s, PaletteTable& palette) {
-    for (int i = 1; i <= 15; ++i) {
-        // The whole row is taken into the table before the attribute is set.
-        palette[i] = kStartColours[i];
-        const ColourTriple& t = palette[i];
-        set_attribute_colour(s, i, PackColour(t.red, t.green, t.blue));
-    }
-}
-
 void MergePairFiles(Viewer& v) {
-    const std::string show_path = v.data_dir + "kor.svr";
+    const std::string show_path = v.data_dir + kShowFileWriteName;
     // The show file is opened at its first record only, so a merge without any
     // battle leaves a show file of an earlier run (or its absence) as it was.
     BattleFile show;
@@ -62,7 +43,7 @@ void MergePairFiles(Viewer& v) {
 
 void StartViewer(Viewer& v, const std::string& command_line_text) {
     // The module-level tables, all zero. The window, key source, clock speed
-    // and resource prefix that the caller chose stay as they are.
+    // and game files that the caller chose stay as they are.
     v.battle = ZeroRecord();
     v.font = GlyphFont{};
     v.label_style = LabelStyle{};
@@ -78,7 +59,7 @@ void StartViewer(Viewer& v, const std::string& command_line_text) {
     v.data_dir = DataDirFrom(command_line_text);
     open_screen(v.screen);
     ApplyStartColours(v.screen, v.palette);
-    load_font(v.font, v.ResourcePath("TECH.MOF"));
+    load_font(v.font, v.game_files);
     MergePairFiles(v);
 }
 

@@ -5,10 +5,6 @@
 
 namespace kor {
 
-// The start-up colours (red, blue, green) of attributes 1 to 15.
-extern const ColourTriple kStartColours[16];
-
-void ApplyStartColours(ScreenSurface& s, PaletteTable& palette);
 // Builds "kor.svr" in DataDir from every pair file present, in pair order.
 void MergePairFiles(Viewer& v);
 // Start-up steps: tables zero, DataDir from the command-line text, the screen

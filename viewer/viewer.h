@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/battle_record.h"
+#include "common/game_files.h"
 #include "viewer/combat/combat_random.h"
 #include "viewer/combat/combat_state.h"
 #include "viewer/combat/weapon_tables.h"
@@ -18,7 +19,10 @@ namespace kor {
 struct Viewer {
     ScreenSurface screen;
     std::string data_dir;         // DataDir: empty or ending in "\"
-    std::string resource_prefix;  // where the font, picture and weapon files lie; empty: current directory
+    // The font, picture and weapon files and the picture scratch file: where
+    // they lie and how they are opened. One viewer's scratch round trips never
+    // meet another's.
+    GameFiles game_files;
     BattleRecord battle = ZeroRecord();  // the current battle
     GlyphFont font;
     LabelStyle label_style;
@@ -29,8 +33,6 @@ struct Viewer {
     CombatState combat;
     std::array<int16_t, 3> torpedo_toggle{};  // per side; lives for the whole run
     FreeGenerator free_random{std::random_device{}()};
-
-    std::string ResourcePath(const char* name) const { return resource_prefix + name; }
 };
 
 }  // namespace kor

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "common/fatal_error.h"
-#include "tests/common/test_files.h"
+#include "tests/support/battle_files.h"
 
 namespace kor {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/battle_file.h"
 #include "common/fatal_error.h"
-#include "tests/common/test_files.h"
+#include "tests/support/battle_files.h"
 
 namespace kor {
 namespace {

@@ -78,19 +78,27 @@ TEST(BadBattleFiles, SplittersKeepTheDefinedBehaviourOrStopNamingTheCause) {
     } cases[] = {
         {"count 3, file cut inside record 3 before its right owner", "pairhost",
          {{"KOR.HST", Concat({Count(3), Rec(r12), Rec(r34), Cut(Rec(r56), 50)})}}, 0, line12 + line34,
-         {{"1vs2.svr", File({r12})}, {"3vs4.svr", File({r34})}}},
+         {{"1vs2.svr", File({r12})}, {"3vs4.svr", File({r34})}},
+         "pairhost: warning: DIR/KOR.HST counts 3 battles but holds only 2: battle 3 reads as zeros where the file "
+         "ends\n"},
         {"count 3, file cut inside record 3 after its right owner: zeros in its tail", "pairhost",
          {{"KOR.HST", Concat({Count(3), Rec(r12), Rec(r34), Cut(Rec(r56), 90)})}}, 0,
          line12 + line34 + "saving. . . 5vs6.svr   # 1 \n",
-         {{"1vs2.svr", File({r12})}, {"3vs4.svr", File({r34})}, {"5vs6.svr", Concat({Count(1), r56_cut_tail})}}},
+         {{"1vs2.svr", File({r12})}, {"3vs4.svr", File({r34})}, {"5vs6.svr", Concat({Count(1), r56_cut_tail})}},
+         "pairhost: warning: DIR/KOR.HST counts 3 battles but holds only 2: battle 3 reads as zeros where the file "
+         "ends\n"},
         {"count 1 in a file of three records", "pairhost", {{"KOR.HST", Concat({Count(1), Rec(r12), Rec(r34), Rec(r56)})}},
          0, line12, {{"1vs2.svr", File({r12})}}},
         {"count 0", "pairhost", {{"KOR.HST", Concat({Count(0), Rec(r12)})}}, 0, "", {}},
         {"count -1", "pairhost", {{"KOR.HST", Concat({Count(-1), Rec(r12)})}}, 0, "", {}},
         {"count -32768", "pairhost", {{"KOR.HST", Concat({Count(INT16_MIN), Rec(r12)})}}, 0, "", {}},
         {"count 32767 over two records", "pairhost", {{"KOR.HST", Concat({Count(INT16_MAX), Rec(r12), Rec(r34)})}}, 0,
-         line12 + line34, {{"1vs2.svr", File({r12})}, {"3vs4.svr", File({r34})}}},
-        {"a file of one byte: count 5, all records zeros", "pairhost", {{"KOR.HST", Bytes{5}}}, 0, "", {}},
+         line12 + line34, {{"1vs2.svr", File({r12})}, {"3vs4.svr", File({r34})}},
+         "pairhost: warning: DIR/KOR.HST counts 32767 battles but holds only 2: battles 3 to 32767 read as zeros "
+         "where the file ends\n"},
+        {"a file of one byte: count 5, all records zeros", "pairhost", {{"KOR.HST", Bytes{5}}}, 0, "", {},
+         "pairhost: warning: DIR/KOR.HST counts 5 battles but holds only 0: battles 1 to 5 read as zeros where the "
+         "file ends\n"},
         {"an empty host file", "pairhost", {{"KOR.HST", Bytes{}}}, 0, "", {}},
         {"owners at the extremes belong to no pair", "pairhost",
          {{"KOR.HST", File({WithOwners(r12, INT16_MIN, INT16_MAX), WithOwners(r12, INT16_MAX, INT16_MIN),
@@ -102,7 +110,9 @@ TEST(BadBattleFiles, SplittersKeepTheDefinedBehaviourOrStopNamingTheCause) {
         {"player files with counts 32767 over one record, -32768 and 0", "pairplay",
          {{"KOR1.DAT", Concat({Count(INT16_MAX), Rec(r12)})}, {"KOR2.DAT", Concat({Count(INT16_MIN), Rec(r12)})},
           {"KOR3.DAT", Concat({Count(0), Rec(r34)})}},
-         0, line12, {{"KOR.TMP", File({r12})}, {"1vs2.svr", File({r12})}}},
+         0, line12, {{"KOR.TMP", File({r12})}, {"1vs2.svr", File({r12})}},
+         "pairplay: warning: DIR/KOR1.DAT counts 32767 battles but holds only 1: battles 2 to 32767 read as zeros "
+         "where the file ends\n"},
         {"a player file name taken by a directory is skipped", "pairplay",
          {{"KOR1.DAT", dir_entry}, {"KOR3.DAT", File({r34, r12})}}, 0, line34,
          {{"KOR.TMP", File({r34})}, {"3vs4.svr", File({r34})}}},
@@ -123,10 +133,12 @@ TEST(BadBattleFiles, SplittersKeepTheDefinedBehaviourOrStopNamingTheCause) {
         ASSERT_FALSE(run.Crashed()) << run.err;
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, c.out);
+        std::string err = c.err;  // DIR/ stands for the data directory
+        if (err.find("DIR/") != std::string::npos) err.replace(err.find("DIR/"), 4, dir.str() + "/");
         if (c.status != 0) {
-            EXPECT_TRUE(Mentions(run.err, c.err)) << run.err;
+            EXPECT_TRUE(Mentions(run.err, err)) << run.err;
         } else {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.err, err);  // nothing but the warnings
         }
         Files want = c.files;
         want.insert(c.created.begin(), c.created.end());
@@ -374,15 +386,30 @@ TEST(BadGameFiles, FontsAndWeaponTablesOfTheWrongLengthStillPlay) {
         EXPECT_EQ(k.run.status, 0) << k.run.err;
         ASSERT_EQ(k.lines.size(), battles.size());
         for (const std::string& line : k.lines) EXPECT_FALSE(Mentions(line, "\"error\"")) << line;
-        // A missing table is created empty; a present one is left as it is.
+        // A missing table reads as an empty one and is not created; a
+        // present one is left as it is.
+        EXPECT_EQ(fs::exists(dir / "BEAMSPEC.DAT"), t.beams.has_value());
+        EXPECT_EQ(fs::exists(dir / "TORPSPEC.DAT"), t.torps.has_value());
         EXPECT_EQ(ReadBytes(dir / "BEAMSPEC.DAT"), beams);
         EXPECT_EQ(ReadBytes(dir / "TORPSPEC.DAT"), torps);
     }
 }
 
 // The viewer's files where a directory has the name: a stop naming the file.
+// korsim has a scratch file of its own, so only korview meets a directory
+// named temp.jex.
 TEST(BadGameFiles, ADirectoryNamedLikeAGameFileStopsTheShowNamingIt) {
-    for (const char* name : {"TECH.MOF", "RESOURCE.JEX", "temp.jex", "BEAMSPEC.DAT", "TORPSPEC.DAT"}) {
+    {
+        TempDir dir;
+        WriteGameFiles(dir.path());
+        fs::create_directory(dir / "temp.jex");
+        const std::string stop = KorviewPictureStop(dir.path());
+        EXPECT_TRUE(Mentions(stop, "Cannot write temp.jex") && Mentions(stop, "Is a directory")) << stop;
+        const Korsim k = RunKorsim(dir.path(), {ShipBattle(11)});
+        EXPECT_EQ(k.run.status, 0) << k.run.err;
+        EXPECT_TRUE(fs::is_directory(dir / "temp.jex"));
+    }
+    for (const char* name : {"TECH.MOF", "RESOURCE.JEX", "BEAMSPEC.DAT", "TORPSPEC.DAT"}) {
         SCOPED_TRACE(name);
         TempDir dir;
         WriteGameFiles(dir.path());
@@ -418,6 +445,10 @@ TEST(BadGameFiles, KorsimNamesAnUnreadableBattleFileAndPlaysMissingRecordsAsZero
     EXPECT_EQ(k.status, 1);
     EXPECT_TRUE(Mentions(k.out, "{\"battle\":2,\"error\":\"Bad record number\"}")) << k.out;
     EXPECT_TRUE(Mentions(k.out, "{\"battle\":3,\"error\":\"Bad record number\"}")) << k.out;
+    // ... and says so once, before the first battle.
+    EXPECT_EQ(k.err.find("korsim: warning: short.svr counts 3 battles but holds only 1: battles 2 to 3 read as zeros"),
+              0u)
+        << k.err;
 
     // A negative count holds no battle.
     WriteBytes(dir / "negative.svr", Concat({Count(-7), Rec(ShipBattle(4))}));

@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 Files DirectoryFiles(const fs::path& dir) {
     Files files;
-    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadWhole(e.path());
+    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadBytes(e.path());
     return files;
 }
 
@@ -223,7 +223,7 @@ Tally KillRepeatedly(const Program& p, int points, uint32_t seed) {
         const bool killed = Reap(pid);
         ++t.kill_points;
         if (killed) ++t.killed_while_running;
-        const Bytes printed = ReadWhole(out);
+        const Bytes printed = ReadBytes(out);
         ExpectConsistent(dir.path(), p.sources, complete, std::string(printed.begin(), printed.end()), when);
         if (testing::Test::HasFatalFailure()) return t;
         const Files after = DirectoryFiles(dir.path());

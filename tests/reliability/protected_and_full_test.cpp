@@ -22,7 +22,7 @@ using Files = std::map<std::string, Bytes>;
 
 Files DirectoryFiles(const fs::path& dir) {
     Files files;
-    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadWhole(e.path());
+    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadBytes(e.path());
     return files;
 }
 
@@ -90,9 +90,9 @@ TEST(WriteProtected, WriteProtectedSourcesAreStillRead) {
         const ProgramRun run = RunProgram(BinPath(program), {dir.str()}, "/");
         ASSERT_FALSE(run.Crashed()) << run.err;
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadWhole(dir / "1vs2.svr"), File(r12));
+        EXPECT_EQ(ReadBytes(dir / "1vs2.svr"), File(r12));
     }
-    EXPECT_EQ(ReadWhole(dir / "KOR.HST"), File(r12));
+    EXPECT_EQ(ReadBytes(dir / "KOR.HST"), File(r12));
 }
 
 TEST(WriteProtected, AProtectedScratchFileStopsPairplayBeforeAnyPairFile) {
@@ -144,15 +144,19 @@ TEST(WriteProtected, AProtectedShowFileStopsTheMergeAndStaysAsItWas) {
         EXPECT_EQ(e.message, "Operation not permitted");
         EXPECT_TRUE(Mentions(e.detail, "KOR.SVR")) << e.what();
     }
-    EXPECT_EQ(ReadWhole(dir / "KOR.SVR"), old);
+    EXPECT_EQ(ReadBytes(dir / "KOR.SVR"), old);
 }
 
 // The viewer reads its game files from a protected place but must write its
 // picture scratch file: a protected temp.jex stops the show, naming it.
-TEST(WriteProtected, TheViewerReadsProtectedGameFilesButMustWriteTempJex) {
+TEST(WriteProtected, TheToolsOnlyReadTheGameFilesAndKorviewMustWriteTempJex) {
     TempDir dir;
     WriteGameFiles(dir.path());
     WriteBytes(dir / "battles.svr", File({ShipBattle(5)}));
+    const ProgramRun reference = RunProgram(BinPath("korsim"), {"--json", "battles.svr"}, dir.path());
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    ASSERT_TRUE(Mentions(reference.out, "\"ticks\":")) << reference.out;
+    const Files before = DirectoryFiles(dir.path());
     {
         Immutable font(dir / "TECH.MOF"), pictures(dir / "RESOURCE.JEX"), beams(dir / "BEAMSPEC.DAT"),
             torps(dir / "TORPSPEC.DAT");
@@ -160,31 +164,36 @@ TEST(WriteProtected, TheViewerReadsProtectedGameFilesButMustWriteTempJex) {
         const ProgramRun run = RunProgram(BinPath("korsim"), {"--json", "battles.svr"}, dir.path());
         ASSERT_FALSE(run.Crashed()) << run.err;
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(Mentions(run.out, "\"ticks\":")) << run.out;
+        EXPECT_EQ(run.out, reference.out);
+        // korview reads the protected files too.
+        EXPECT_EQ(KorviewPictureStop(dir.path()), "");
     }
-    ASSERT_TRUE(fs::exists(dir / "temp.jex"));
-    const Bytes scratch = ReadWhole(dir / "temp.jex");
+    const Bytes scratch = ReadBytes(dir / "temp.jex");
     {
+        // korview's scratch file may not be written: korview stops naming it,
+        // korsim never needs it.
         Immutable lock(dir / "temp.jex");
         SKIP_UNLESS_EMPTY(lock.failure());
+        const std::string stop = KorviewPictureStop(dir.path());
+        EXPECT_TRUE(Mentions(stop, "Cannot write temp.jex") && Mentions(stop, "Operation not permitted")) << stop;
         const ProgramRun run = RunProgram(BinPath("korsim"), {"--json", "battles.svr"}, dir.path());
-        ASSERT_FALSE(run.Crashed()) << run.err;
-        EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(Mentions(run.out, "\"error\":\"Cannot write temp.jex\"")) << run.out;
-        EXPECT_TRUE(Mentions(run.err, "Operation not permitted") && Mentions(run.err, "temp.jex")) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, reference.out);
     }
-    EXPECT_EQ(ReadWhole(dir / "temp.jex"), scratch);
+    EXPECT_EQ(ReadBytes(dir / "temp.jex"), scratch);
+    fs::remove(dir / "temp.jex");
     {
+        // A read-only game directory: korsim plays as before and writes nothing.
         Mount ro = Mount::ReadOnly(dir.path());
         SKIP_UNLESS_EMPTY(ro.failure());
         const ProgramRun run = RunProgram(BinPath("korsim"), {"--json", "battles.svr"}, dir.path());
         ASSERT_FALSE(run.Crashed()) << run.err;
-        EXPECT_EQ(run.status, 1);
-        // The scratch file is there, so it is opened for reading only, and the
-        // write is refused with the cause.
-        EXPECT_TRUE(Mentions(run.out, "\"error\":\"Cannot write temp.jex\"")) << run.out;
-        EXPECT_TRUE(Mentions(run.err, "Read-only file system")) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, reference.out);
+        const std::string stop = KorviewPictureStop(dir.path());
+        EXPECT_TRUE(Mentions(stop, "Cannot write temp.jex") && Mentions(stop, "Read-only file system")) << stop;
     }
+    EXPECT_EQ(DirectoryFiles(dir.path()), before);
 }
 
 // ---- a full disk ----
@@ -288,18 +297,19 @@ TEST(FullDisk, TheMergeStopsWithTheCauseAndLeavesNoCountClaimingAMissingBattle) 
     EXPECT_EQ(DirectoryFiles(dir.path()), complete);
 }
 
-TEST(FullDisk, NoRoomForTempJexStopsTheShowNamingIt) {
+TEST(FullDisk, NoRoomForTempJexStopsKorviewNamingItAndNeverConcernsKorsim) {
     TempDir dir;
     Mount disk = Mount::Tmpfs(dir.path(), "512k");
     SKIP_UNLESS_EMPTY(disk.failure());
     WriteGameFiles(dir.path());
     WriteBytes(dir / "battles.svr", File({ShipBattle(5)}));
     FillUp(dir.path(), 1);
+    const std::string stop = KorviewPictureStop(dir.path());
+    EXPECT_TRUE(Mentions(stop, "Cannot write temp.jex") && Mentions(stop, "No space left on device")) << stop;
     const ProgramRun run = RunProgram(BinPath("korsim"), {"--json", "battles.svr"}, dir.path());
     ASSERT_FALSE(run.Crashed()) << run.err;
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Mentions(run.out, "\"error\":\"Cannot write temp.jex\"")) << run.out;
-    EXPECT_TRUE(Mentions(run.err, "No space left on device")) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Mentions(run.out, "\"ticks\":")) << run.out;
 }
 
 }  // namespace

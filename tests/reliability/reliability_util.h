@@ -1,8 +1,8 @@
 #pragma once
-// What the reliability tests share: running the programs of the build and
-// seeing how they ended, battle files and game files made in code, and the
-// ways a test takes write access or disk space away (an immutable file, a
-// read-only mount, a small tmpfs), each undone when the test ends.
+// What the reliability tests share beyond tests/support: battle files and
+// game files as these tests make them, and the ways a test takes write access
+// or disk space away (an immutable file, a read-only mount, a small tmpfs),
+// each undone when the test ends.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sched.h>
@@ -17,75 +17,28 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/battle_record.h"
-#include "tests/common/test_files.h"
-#include "viewer/pictures/picture_codec.h"
+#include "common/fatal_error.h"
+#include "tests/support/battle_files.h"
+#include "tests/support/game_files.h"
+#include "tests/support/run_program.h"
+#include "viewer/pictures/picture.h"
 
 namespace kor::reliability {
 
+using test::BinPath;
 using test::Bytes;
+using test::ProgramRun;
 using test::ReadBytes;
+using test::RunProgram;
 using test::TempDir;
 using test::WriteBytes;
 namespace fs = std::filesystem;
-
-// A whole file in one read (empty when it cannot be read).
-inline Bytes ReadWhole(const fs::path& p) {
-    Bytes b;
-    const int fd = ::open(p.c_str(), O_RDONLY);
-    if (fd < 0) return b;
-    unsigned char buf[1 << 16];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) b.insert(b.end(), buf, buf + n);
-    ::close(fd);
-    return b;
-}
-
-inline std::string BinPath(const std::string& program) { return std::string(KOR_BIN_DIR) + "/" + program; }
-
-// How a program run ended and what it printed.
-struct ProgramRun {
-    bool exited = false;  // false: killed by a signal
-    int status = -1;      // exit status, or the signal
-    std::string out, err;
-    // Killed by a signal, or stopped by a sanitizer (which exits with 1).
-    bool Crashed() const {
-        return !exited || err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
-    }
-};
-
-// Runs a program with these arguments in cwd, stdout and stderr captured.
-inline ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& args, const fs::path& cwd) {
-    TempDir capture;
-    const std::string out_path = (capture / "out").string(), err_path = (capture / "err").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    ProgramRun r;
-    r.exited = WIFEXITED(ws);
-    r.status = r.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
-    const Bytes out = ReadWhole(out_path), err = ReadWhole(err_path);
-    r.out.assign(out.begin(), out.end());
-    r.err.assign(err.begin(), err.end());
-    return r;
-}
 
 inline bool Mentions(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -116,51 +69,40 @@ inline void PutWord(Bytes& out, size_t at, int v) {
     out[at + 1] = uint8_t((unsigned(v) >> 8) & 0xFF);
 }
 
-// 96 glyphs, each a solid block 5 wide and 9 high.
-inline Bytes FontFile() {
-    Bytes font(3072, 0);
-    for (int g = 0; g < 96; ++g)
-        for (int r = 4; r <= 12; ++r) PutWord(font, size_t(32 * g + 2 * (r - 1)), 0x1F);
-    return font;
+// Glyphs of solid 5 x 9 blocks, pictures of 80 x 60 (51 is the wreck),
+// weapon type k with kill and damage values 2k and 3k.
+inline test::GameFiles ReliabilityGameFiles() {
+    test::GameFiles files;
+    files.beams = files.torpedoes = test::RisingWords(2, 3);
+    files.glyphs = {.width = 5, .first_row = 4, .height = 9};
+    files.pictures = {.width = 80, .height = 60};
+    return files;
 }
 
-// One picture record: a w x h image in attributes 1 to 5 and five colours.
-inline Bytes PictureRecord(int w, int h, const std::array<ColourTriple, 5>& colours) {
-    std::vector<uint8_t> attrs(size_t(w) * size_t(h));
-    for (size_t i = 0; i < attrs.size(); ++i) attrs[i] = uint8_t(1 + i % 5);
-    return PictureRecordBytes(EncodePlanarImage(w, h, attrs), colours);
-}
+inline Bytes FontFile() { return test::FontBytes(ReliabilityGameFiles().glyphs); }
+inline Bytes PictureFile() { return test::PictureFileBytes(ReliabilityGameFiles().pictures); }
+inline Bytes WeaponTable(size_t size) { return test::WeaponTableBytes(size, ReliabilityGameFiles().beams, "Weapon"); }
+using test::PictureRecord;
 
 inline std::array<ColourTriple, 5> GoodColours() {
     return {{{10, 20, 30}, {40, 0, 0}, {0, 40, 0}, {0, 0, 40}, {63, 63, 63}}};
 }
 
-// Pictures 1 to 60, each 80 x 60 (51 is the wreck).
-inline Bytes PictureFile() {
-    Bytes out;
-    const Bytes one = PictureRecord(80, 60, GoodColours());
-    for (int n = 1; n <= 60; ++n) out.insert(out.end(), one.begin(), one.end());
-    return out;
-}
-
-// Ten weapon records of `size` bytes with kill and damage values 2k and 3k.
-inline Bytes WeaponTable(size_t size) {
-    Bytes out(10 * size, 0);
-    for (int k = 1; k <= 10; ++k) {
-        const std::string name = "Weapon " + std::to_string(k);
-        std::memcpy(&out[size * size_t(k - 1)], name.data(), name.size());
-        PutWord(out, size * size_t(k) - 4, 2 * k);
-        PutWord(out, size * size_t(k) - 2, 3 * k);
-    }
-    return out;
-}
-
 // The four game files the viewer reads from its current directory.
-inline void WriteGameFiles(const fs::path& dir) {
-    WriteBytes(dir / "TECH.MOF", FontFile());
-    WriteBytes(dir / "RESOURCE.JEX", PictureFile());
-    WriteBytes(dir / "BEAMSPEC.DAT", WeaponTable(36));
-    WriteBytes(dir / "TORPSPEC.DAT", WeaponTable(38));
+inline void WriteGameFiles(const fs::path& dir) { test::WriteGameFiles(dir, ReliabilityGameFiles()); }
+
+// What korview's first picture stops with in `dir` (empty: it was drawn):
+// korview keeps the game files and temp.jex in its current directory.
+inline std::string KorviewPictureStop(const fs::path& dir, int picture = 1) {
+    auto screen = std::make_unique<ScreenSurface>();
+    open_screen(*screen);
+    PaletteTable palette{};
+    try {
+        draw_picture(*screen, palette, GameFilesIn(dir.string() + "/"), 10, 250, picture, false);
+    } catch (const FatalError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 // A plain battle between two armed ships, pictures 1 and 2.

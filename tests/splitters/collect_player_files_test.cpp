@@ -5,7 +5,7 @@
 
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
-#include "tests/common/test_files.h"
+#include "tests/support/battle_files.h"
 
 namespace kor {
 namespace {

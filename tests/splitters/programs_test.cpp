@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 
-#include "tests/common/test_files.h"
+#include "tests/support/battle_files.h"
+#include "tests/support/run_program.h"
 
 namespace kor {
 namespace {
@@ -20,37 +21,9 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string BinPath(const std::string& program) { return Quote(std::string(KOR_BIN_DIR) + "/" + program); }
-
-// Runs the shell command text in cwd, capturing stdout and stderr.
-ProgramRun RunCommand(const std::string& command_text, const std::filesystem::path& cwd) {
-    TempDir capture;
-    const std::string command = "cd " + Quote(cwd.string()) + " && " + command_text + " >" +
-                                Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
-    const int rc = std::system(command.c_str());
-    ProgramRun run;
-    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    const Bytes out = ReadBytes(capture / "out"), err = ReadBytes(capture / "err");
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
-}
-
-// Runs a program of the build in cwd; args is the shell text after its name.
-ProgramRun RunProgram(const std::string& program, const std::string& args, const std::filesystem::path& cwd) {
-    return RunCommand(BinPath(program) + " " + args, cwd);
-}
+using test::BinPath;
+using test::ProgramRun;
+using test::RunProgram;
 
 bool Mentions(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -60,8 +33,8 @@ TEST(Pairhost, SplitsTheHostFileOfALowerCaseDirectoryNamedInAnyCase) {
     const BattleRecord r37 = MakeRecord(7, 3, 1), r12 = MakeRecord(1, 2, 2), r44 = MakeRecord(4, 4, 3);
     WriteBytes(top / "game" / "kor.hst", BattleFileBytes({r37, r44, r12, r37}));
 
-    for (const char* args : {"./game", "GAME", "'  ./Game\\  '", "./game/"}) {
-        const ProgramRun run = RunProgram("pairhost", args, top.path());
+    for (const char* args : {"./game", "GAME", "  ./Game\\  ", "./game/"}) {
+        const ProgramRun run = RunProgram("pairhost", {args}, top.path());
         EXPECT_EQ(run.status, 0) << args << ": " << run.err;
         EXPECT_EQ(run.err, "") << args;
         EXPECT_EQ(run.out,
@@ -77,7 +50,7 @@ TEST(Pairhost, SplitsTheHostFileOfALowerCaseDirectoryNamedInAnyCase) {
 
 TEST(Pairhost, WithoutAHostFileLeavesAnEmptyOneAndNothingElse) {
     TempDir dir;
-    const ProgramRun run = RunProgram("pairhost", Quote(dir.str()), "/");
+    const ProgramRun run = RunProgram("pairhost", {dir.str()}, "/");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOR.HST"}));
@@ -87,7 +60,7 @@ TEST(Pairhost, WithoutAHostFileLeavesAnEmptyOneAndNothingElse) {
 TEST(Pairhost, AnEmptyCommandLineMeansTheCurrentDirectory) {
     TempDir dir;
     WriteBytes(dir / "KOR.HST", BattleFileBytes({MakeRecord(10, 11, 1)}));
-    const ProgramRun run = RunProgram("pairhost", "", dir.path());
+    const ProgramRun run = RunProgram("pairhost", {}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "saving. . . 10vs11.svr   # 1 \n");
     EXPECT_EQ(ReadBytes(dir / "10vs11.svr"), BattleFileBytes({MakeRecord(10, 11, 1)}));
@@ -102,7 +75,7 @@ TEST(Splitters, AReportThatCannotBeWrittenIsAFailure) {
         TempDir dir;
         const std::string source = std::string(program) == "pairhost" ? "KOR.HST" : "KOR1.DAT";
         WriteBytes(dir / source, BattleFileBytes({r12, r37, r12}));
-        const ProgramRun run = RunCommand("{ " + BinPath(program) + " " + Quote(dir.str()) + " >/dev/full; }", "/");
+        const ProgramRun run = RunProgram(program, {dir.str()}, "/", "/dev/full");
         EXPECT_EQ(run.status, 1) << program;
         EXPECT_TRUE(Mentions(run.err, "Cannot write to standard output")) << program << ": " << run.err;
         EXPECT_EQ(ReadBytes(dir / "1vs2.svr"), BattleFileBytes({r12, r12})) << program;
@@ -117,7 +90,7 @@ TEST(Pairplay, GathersThePlayerFilesAndSplitsTheScratchFile) {
     WriteBytes(dir / "kor2.dat", BattleFileBytes({b59}));
     WriteBytes(dir / "KOR4.DAT", BattleFileBytes({b14, b44}));
     WriteBytes(dir / "KOR9.DAT", BattleFileBytes({b59}));  // owner 5 is lower than 9: dropped
-    const ProgramRun run = RunProgram("pairplay", Quote(dir.str()), "/");
+    const ProgramRun run = RunProgram("pairplay", {dir.str()}, "/");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "saving. . . 1vs4.svr   # 1 \nsaving. . . 5vs9.svr   # 1 \n");
     EXPECT_EQ(ReadBytes(dir / "KOR.TMP"), BattleFileBytes({b14, b59, b44}));
@@ -129,7 +102,7 @@ TEST(Pairplay, GathersThePlayerFilesAndSplitsTheScratchFile) {
 
 TEST(Pairplay, WithoutPlayerFilesLeavesAScratchFileOfCountZero) {
     TempDir dir;
-    const ProgramRun run = RunProgram("pairplay", "", dir.path());
+    const ProgramRun run = RunProgram("pairplay", {}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOR.TMP"}));
@@ -156,7 +129,7 @@ TEST(Splitters, StopOnBadInputWithTheCauseAndThePath) {
         TempDir dir;
         if (*c.directory) std::filesystem::create_directory(dir / c.directory);
         const auto before = Entries(dir.path());
-        const ProgramRun run = RunProgram(c.program, Quote(dir.str() + c.args), "/");
+        const ProgramRun run = RunProgram(c.program, {dir.str() + c.args}, "/");
         EXPECT_NE(run.status, 0) << c.program << " " << c.args;
         EXPECT_EQ(run.out, "") << c.program << " " << c.args;
         for (const std::string& what : c.named) EXPECT_TRUE(Mentions(run.err, what)) << run.err;
@@ -174,7 +147,7 @@ TEST(Splitters, APairFileNameTakenByADirectoryStopsAfterTheFilesBeforeIt) {
         WriteBytes(dir / (std::string(program) == "pairhost" ? "KOR.HST" : "KOR1.DAT"),
                    BattleFileBytes({r56, r34, r12}));
         std::filesystem::create_directory(dir / "3VS4.SVR");
-        const ProgramRun run = RunProgram(program, Quote(dir.str()), "/");
+        const ProgramRun run = RunProgram(program, {dir.str()}, "/");
         EXPECT_NE(run.status, 0) << program;
         EXPECT_EQ(run.out, "saving. . . 1vs2.svr   # 1 \n") << program;
         EXPECT_TRUE(Mentions(run.err, "3VS4.SVR")) << run.err;
@@ -218,7 +191,7 @@ TEST(Splitters, AWriteCutShortLeavesNoCountClaimingAnIncompleteRecord) {
         WriteBytes(dir / "KOR.HST", BattleFileBytes(source));
         WriteBytes(dir / "2vs3.svr", BattleFileBytes(old));
         const ProgramRun run =
-            RunCommand("prlimit --fsize=" + std::to_string(limit) + " " + BinPath("pairhost") + " " + Quote(dir.str()), "/");
+            RunProgram("/usr/bin/prlimit", {"--fsize=" + std::to_string(limit), BinPath("pairhost"), dir.str()}, "/");
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(run.out, "saving. . . 1vs2.svr   # 1 \n");
         EXPECT_EQ(ReadBytes(dir / "1vs2.svr"), BattleFileBytes({r12}));
@@ -229,7 +202,7 @@ TEST(Splitters, AWriteCutShortLeavesNoCountClaimingAnIncompleteRecord) {
         WriteBytes(dir / "KOR2.DAT", BattleFileBytes(fresh));
         WriteBytes(dir / "KOR.TMP", BattleFileBytes(old));
         const ProgramRun run =
-            RunCommand("prlimit --fsize=" + std::to_string(limit) + " " + BinPath("pairplay") + " " + Quote(dir.str()), "/");
+            RunProgram("/usr/bin/prlimit", {"--fsize=" + std::to_string(limit), BinPath("pairplay"), dir.str()}, "/");
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(run.out, "");
         expect_sound(ReadBytes(dir / "KOR.TMP"), fresh, old, "KOR.TMP");
@@ -245,7 +218,7 @@ TEST(Splitters, StopOnAWriteProtectedDirectoryOrAnUnreadableSource) {
         TempDir dir;
         WriteBytes(dir / "KOR.HST", BattleFileBytes({MakeRecord(1, 2, 1)}));
         fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        const ProgramRun run = RunProgram("pairhost", Quote(dir.str()), "/");
+        const ProgramRun run = RunProgram("pairhost", {dir.str()}, "/");
         fs::permissions(dir.path(), fs::perms::owner_all);
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(run.out, "");
@@ -256,7 +229,7 @@ TEST(Splitters, StopOnAWriteProtectedDirectoryOrAnUnreadableSource) {
         TempDir dir;
         WriteBytes(dir / "KOR.TMP", BattleFileBytes({MakeRecord(1, 2, 1)}));
         fs::permissions(dir / "KOR.TMP", fs::perms::owner_read);
-        const ProgramRun run = RunProgram("pairplay", Quote(dir.str()), "/");
+        const ProgramRun run = RunProgram("pairplay", {dir.str()}, "/");
         EXPECT_NE(run.status, 0);
         EXPECT_TRUE(Mentions(run.err, "Permission denied") && Mentions(run.err, "KOR.TMP")) << run.err;
     }
@@ -265,7 +238,7 @@ TEST(Splitters, StopOnAWriteProtectedDirectoryOrAnUnreadableSource) {
         const std::string source = std::string(program) == "pairhost" ? "KOR.HST" : "KOR3.DAT";
         WriteBytes(dir / source, BattleFileBytes({MakeRecord(3, 4, 1)}));
         fs::permissions(dir / source, fs::perms::none);
-        const ProgramRun run = RunProgram(program, Quote(dir.str()), "/");
+        const ProgramRun run = RunProgram(program, {dir.str()}, "/");
         EXPECT_NE(run.status, 0) << program;
         EXPECT_EQ(run.out, "") << program;
         EXPECT_TRUE(Mentions(run.err, "Permission denied") && Mentions(run.err, source)) << run.err;

@@ -10,7 +10,7 @@
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
-#include "tests/common/test_files.h"
+#include "tests/support/battle_files.h"
 
 namespace kor {
 namespace {

@@ -14,6 +14,8 @@
 #include "viewer/pictures/picture.h"
 #include "viewer/pictures/planet.h"
 #include "viewer/screen/screen_surface.h"
+#include "viewer/text/glyph_font.h"
+#include "viewer/text/label.h"
 
 namespace tools_test {
 namespace {
@@ -28,12 +30,6 @@ constexpr int kPlanetPictures[] = {1, 2, 3, 4, 24, 25, 26, 27, 28, 39, 40, 41, 4
 constexpr int kWreck = 51;
 
 int Word(const Bytes& b, size_t at) { return int(int16_t(uint16_t(b[at] | b[at + 1] << 8))); }
-
-fs::path FreshDir(const std::string& what) {
-    fs::path d = fs::temp_directory_path() / ("kordemo_test_" + what + "_" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    return d;
-}
 
 std::vector<kor::BattleRecord> Battles(const Bytes& file) {
     std::vector<kor::BattleRecord> out;
@@ -54,28 +50,30 @@ bool SameRecord(const kor::BattleRecord& a, const kor::BattleRecord& b) {
 class KordemoFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new fs::path(FreshDir("files") / "game");
-        fs::create_directories(dir_->parent_path());
+        scratch_ = new kor::test::TempDir;
+        dir_ = new fs::path(scratch_->path() / "game");
         RunResult r = RunTool(dir_->parent_path(), "kordemo", {dir_->string()});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     static void TearDownTestSuite() {
-        fs::remove_all(dir_->parent_path());
         delete dir_;
+        delete scratch_;
     }
     static Bytes File(const std::string& name) { return ReadBytes(*dir_ / name); }
     static std::string Prefix() { return dir_->string() + "/"; }
 
+    static kor::test::TempDir* scratch_;
     static fs::path* dir_;
 };
+kor::test::TempDir* KordemoFiles::scratch_ = nullptr;
 fs::path* KordemoFiles::dir_ = nullptr;
 
 // ---- The program ----
 
 TEST(Kordemo, WritesTheSameBytesEveryRunReplacingWhatWasThere) {
-    const fs::path base = FreshDir("runs");
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     const fs::path first = base / "first" / "nested", second = base / "second";
-    fs::create_directories(base);
     ASSERT_EQ(RunTool(base, "kordemo", {first.string()}).status, 0);
 
     // Longer files of the same names (one in another case) must be replaced
@@ -99,12 +97,11 @@ TEST(Kordemo, WritesTheSameBytesEveryRunReplacingWhatWasThere) {
         EXPECT_TRUE(a == b) << name << " differs between two runs";
         EXPECT_NE(r.out.find(name), std::string::npos) << "the run names what it wrote: " << name;
     }
-    fs::remove_all(base);
 }
 
 TEST(Kordemo, CommandLineErrorsStopWithAMessage) {
-    const fs::path base = FreshDir("errors");
-    fs::create_directories(base);
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     WriteBytes(base / "plainfile", Bytes{1, 2, 3});
     struct Case {
         std::vector<std::string> args;
@@ -112,7 +109,8 @@ TEST(Kordemo, CommandLineErrorsStopWithAMessage) {
         const char* output;  // text expected in the output (stdout or stderr)
     };
     const Case cases[] = {
-        {{"--help"}, 0, "usage: kordemo DIR"},
+        {{"--help"}, 0, "Usage: kordemo DIR"},
+        {{"--version"}, 0, "kordemo " KOR_VERSION "\n"},
         {{}, 2, "no directory"},
         {{"--bogus"}, 2, "unknown option"},
         {{"one", "two"}, 2, "one directory only"},
@@ -127,13 +125,12 @@ TEST(Kordemo, CommandLineErrorsStopWithAMessage) {
         EXPECT_NE((r.out + r.err).find(c.output), std::string::npos) << args << ": " << r.out << r.err;
     }
     EXPECT_EQ(ReadBytes(base / "plainfile"), (Bytes{1, 2, 3})) << "the file in the way is left alone";
-    fs::remove_all(base);
 }
 
 TEST(Kordemo, AWriteProtectedDirectoryIsAnError) {
     if (::geteuid() == 0) GTEST_SKIP() << "write protection does not hold for root";
-    const fs::path base = FreshDir("readonly");
-    fs::create_directories(base);
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     const fs::path locked = base / "locked";
     fs::create_directories(locked);
     ::chmod(locked.c_str(), 0555);
@@ -141,12 +138,11 @@ TEST(Kordemo, AWriteProtectedDirectoryIsAnError) {
     ::chmod(locked.c_str(), 0755);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("kordemo:"), std::string::npos) << r.err;
-    fs::remove_all(base);
 }
 
 TEST(Kordemo, ContactSheetIsAnImageOfEveryPicture) {
-    const fs::path base = FreshDir("sheet");
-    fs::create_directories(base);
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     RunResult r = RunTool(base, "kordemo", {"--contact-sheet", "sheet.ppm"});
     ASSERT_EQ(r.status, 0) << r.err;
     const Bytes ppm = ReadBytes(base / "sheet.ppm");
@@ -156,6 +152,18 @@ TEST(Kordemo, ContactSheetIsAnImageOfEveryPicture) {
     const size_t header = head.find("255\n") + 4;
     EXPECT_EQ(ppm.size(), header + size_t(w) * size_t(h) * 3);
     EXPECT_GE(w, 8 * 2 * 105) << "pictures shown at twice their size";
+}
+
+TEST(Kordemo, ContactSheetWithADirectoryDrawsOnlyAndLeavesTheDirectoryAlone) {
+    const fs::path base = FreshDir("sheet_dir");
+    fs::create_directories(base / "game");
+    WriteBytes(base / "game" / "KOR.HST", Bytes{7, 7, 7});
+    RunResult r = RunTool(base, "kordemo", {"--contact-sheet", "sheet.ppm", "game"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(base / "sheet.ppm"));
+    EXPECT_EQ(ReadBytes(base / "game" / "KOR.HST"), (Bytes{7, 7, 7})) << "the game there is not overwritten";
+    EXPECT_EQ(std::distance(fs::directory_iterator(base / "game"), fs::directory_iterator()), 1)
+        << "nothing is written into the directory";
     fs::remove_all(base);
 }
 
@@ -180,12 +188,11 @@ Glyph GlyphOf(const Bytes& font, unsigned char code) {
     return g;
 }
 
-// label_right as the viewer computes it: 13 a blank, width + 1 a glyph.
-int LabelRight(const Bytes& font, const std::string& text, int x) {
-    if (text.size() == 1) return x + 16;
-    int right = x;
-    for (unsigned char c : text) right += c == ' ' ? 13 : (c >= 33 && c <= 127) ? GlyphOf(font, c).width + 1 : 0;
-    return right;
+// The font as the viewer reads it.
+kor::GlyphFont FontOf(const Bytes& bytes) {
+    kor::GlyphFont font;
+    kor::decode_font(font, bytes.data(), bytes.size());
+    return font;
 }
 
 TEST_F(KordemoFiles, FontIsProportionalWithCapitalsDescendersAndDistinctGlyphs) {
@@ -218,7 +225,7 @@ TEST_F(KordemoFiles, FontIsProportionalWithCapitalsDescendersAndDistinctGlyphs) 
 }
 
 TEST_F(KordemoFiles, BrowserLegendAndTitleFitTheScreenWithoutOverlapping) {
-    const Bytes font = File("TECH.MOF");
+    const kor::GlyphFont font = FontOf(File("TECH.MOF"));
     // The legend's four framed labels on one line: each frame spans x - 5 to
     // label_right + 5.
     struct Label {
@@ -227,13 +234,13 @@ TEST_F(KordemoFiles, BrowserLegendAndTitleFitTheScreenWithoutOverlapping) {
     };
     const Label legend[] = {{"< P = Play >", 10}, {"< | = Previous >", 152}, {"< ~ = Next >", 332}, {"< ESC = Quit >", 484}};
     for (size_t i = 0; i < std::size(legend); ++i) {
-        const int right = LabelRight(font, legend[i].text, legend[i].x) + 5;
+        const int right = kor::label_right(font, legend[i].text, legend[i].x) + 5;
         const int limit = i + 1 < std::size(legend) ? legend[i + 1].x - 5 : 639;
         EXPECT_LT(right, limit) << legend[i].text;
     }
-    EXPECT_LE(LabelRight(font, "KOR ( Clashreel )", 184), 639);
-    EXPECT_LE(LabelRight(font, "Version 3.00", 214), 639);
-    EXPECT_LE(LabelRight(font, "captured!!!", 150), 639);
+    EXPECT_LE(kor::label_right(font, "KOR ( Clashreel )", 184), 639);
+    EXPECT_LE(kor::label_right(font, "Version 3.00", 214), 639);
+    EXPECT_LE(kor::label_right(font, "captured!!!", 150), 639);
 }
 
 // ---- Pictures ----
@@ -265,7 +272,7 @@ TEST_F(KordemoFiles, EveryPictureDecodesAndFitsBothArenaPlaces) {
             kor::ScreenSurface s;
             kor::open_screen(s);
             kor::PaletteTable palette{};
-            ASSERT_NO_THROW(kor::draw_picture(s, palette, Prefix(), x, y, n, true));
+            ASSERT_NO_THROW(kor::draw_picture(s, palette, kor::GameFilesIn(Prefix()), x, y, n, true));
             std::array<int, 16> used{};
             for (int py = 0; py < kor::kScreenH; ++py)
                 for (int px = 0; px < kor::kScreenW; ++px) {

@@ -371,15 +371,15 @@ TEST_F(Korgif, Errors) {
         const char* message;
     };
     const Case cases[] = {
-        {{"battles.dat", "0", "x.gif"}, 2, "battle 0 is out of range: the file holds battles 1 to 3"},
-        {{"battles.dat", "4", "x.gif"}, 2, "battle 4 is out of range"},
+        {{"battles.dat", "0", "x.gif"}, 2, "N 0 is out of range: the file holds battles 1 to 3"},
+        {{"battles.dat", "4", "x.gif"}, 2, "N 4 is out of range"},
         {{"battles.dat", "two", "x.gif"}, 2, "N must be a battle number"},
         {{"missing.dat", "1", "x.gif"}, 2, "cannot read missing.dat"},
         {{"battles.dat", "1"}, 2, "OUT is required"},
-        {{"--fps", "0", "battles.dat", "1", "x.gif"}, 2, "--fps must be above 0 and at most 50"},
-        {{"--fps", "60", "battles.dat", "1", "x.gif"}, 2, "--fps must be above 0"},
+        {{"--fps", "0", "battles.dat", "1", "x.gif"}, 2, "--fps must be from 1 to 50"},
+        {{"--fps", "60", "battles.dat", "1", "x.gif"}, 2, "--fps must be from 1 to 50"},
         {{"--fps", "fast", "battles.dat", "1", "x.gif"}, 2, "fps"},
-        {{"--speed", "0", "battles.dat", "1", "x.gif"}, 2, "--speed must be above 0"},
+        {{"--speed", "0", "battles.dat", "1", "x.gif"}, 2, "--speed must be from 0.0625 (1/16) to 64"},
         {{"--scale", "5", "battles.dat", "1", "x.gif"}, 2, "--scale must be from 1 to 4"},
         {{"--still", "2001", "battles.dat", "1", "x.png"}, 2, "--still takes a tick from 0 to 2000"},
         {{"--still", "later", "battles.dat", "1", "x.png"}, 2, "not \"later\""},

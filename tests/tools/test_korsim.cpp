@@ -246,14 +246,10 @@ TEST_F(Korsim, FileIsNeverChangedOrCreated) {
 TEST_F(Korsim, AReportThatCannotBeWrittenIsAFailure) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     const fs::path file = File({Battle(1, Ship("A", 3), Ship("B", 4))});
-    const fs::path err = dir_ / ".stderr";
-    const std::string cmd = "cd " + Quote(dir_.string()) + " && { " + Quote(std::string(KOR_BIN_DIR) + "/korsim") +
-                            " " + Quote(file.string()) + " >/dev/full; } 2>" + Quote(err.string());
-    const int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 2);
-    const Bytes e = ReadBytes(err);
-    EXPECT_NE(std::string(e.begin(), e.end()).find("cannot write the report"), std::string::npos);
+    const RunResult r = kor::test::RunProgram("korsim", {file.string()}, dir_, "/dev/full");
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
 }
 
 TEST_F(Korsim, UsageErrors) {
@@ -273,7 +269,8 @@ TEST_F(Korsim, UsageErrors) {
         {{f, "-1"}, "FIRST must be a battle number"},
         {{f, "1", "2x"}, "LAST must be a battle number"},
         {{f, "1", "2", "3"}, "3"},
-        {{"--frobnicate", f}, "frobnicate"},
+        {{"--frobnicate", f}, "unknown option --frobnicate"},
+        {{"--bogus"}, "unknown option --bogus"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -289,7 +286,7 @@ TEST_F(Korsim, UsageErrors) {
     EXPECT_NE(help.out.find("--json"), std::string::npos);
     const RunResult version = RunTool(dir_, "korsim", {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find("korsim"), std::string::npos);
+    EXPECT_EQ(version.out, "korsim " KOR_VERSION "\n");
 
     // An empty file holds no battles: nothing to play, and nothing wrong.
     WriteBytes(dir_ / "empty.dat", {});

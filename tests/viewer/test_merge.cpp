@@ -14,6 +14,7 @@
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
+#include "tests/support/battle_files.h"
 #include "viewer/startup.h"
 
 namespace kor {
@@ -39,22 +40,15 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
-Bytes CountBytes(int16_t n) { return {uint8_t(uint16_t(n) & 0xFF), uint8_t(uint16_t(n) >> 8)}; }
-Bytes RecordBytesOf(const BattleRecord& r) {
-    RecordBytes b = EncodeRecord(r);
-    return Bytes(b.begin(), b.end());
-}
+using test::CountBytes;
+using test::RecordBytesOf;
 
 class MergeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "kor_merge_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
+        dir_ = scratch_.path();
         v_.data_dir = DataDirFrom(dir_.string());  // upper-cased; resolved without regard to case
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // A pair file of `count` records of pair a-b (as named, whatever the name).
     void WritePairFile(const std::string& name, int a, int b, int count) {
         std::ofstream out(dir_ / name, std::ios::binary);
@@ -62,16 +56,11 @@ protected:
         for (int i = 1; i <= count; ++i) bytes = Cat({bytes, RecordBytesOf(PairRecord(a, b, i))});
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    void WriteRaw(const std::string& name, const Bytes& bytes) {
-        std::ofstream out(dir_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    Bytes ReadRaw(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    void WriteRaw(const std::string& name, const Bytes& bytes) { test::WriteBytes(dir_ / name, bytes); }
+    Bytes ReadRaw(const std::string& name) const { return test::ReadBytes(dir_ / name); }
     bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
+    test::TempDir scratch_;
     fs::path dir_;
     Viewer v_;
 };
@@ -242,7 +231,7 @@ TEST_F(MergeTest, StartViewerZeroesTheTablesAndSetsUpScreenFontAndShowFile) {
     font[2] = 0x04;
     WriteRaw("TECH.MOF", font);
     WritePairFile("2vs3.svr", 2, 3, 2);
-    v_.resource_prefix = dir_.string() + "/";
+    v_.game_files.prefix = dir_.string() + "/";
     v_.combat.tick = 99;
     v_.palette[3] = {1, 2, 3};
     v_.left_colours[2] = {4, 5, 6};
@@ -265,7 +254,7 @@ TEST_F(MergeTest, StartViewerZeroesTheTablesAndSetsUpScreenFontAndShowFile) {
 }
 
 TEST_F(MergeTest, StartViewerCreatesAMissingFontFileEmpty) {
-    v_.resource_prefix = dir_.string() + "/";
+    v_.game_files.prefix = dir_.string() + "/";
     StartViewer(v_, dir_.string());
     EXPECT_TRUE(Exists("TECH.MOF"));
     EXPECT_EQ(v_.font.glyph_width[10], 1);

@@ -7,23 +7,27 @@
 
 #include "common/battle_file.h"
 #include "common/binary_file.h"
+#include "common/data_dir.h"
 #include "common/fatal_error.h"
 #include "tools/kordemo/demo.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: kordemo DIR\n"
-    "       kordemo --contact-sheet OUT.ppm [DIR]\n"
+    "Usage: kordemo DIR\n"
+    "  or:  kordemo --contact-sheet OUT.ppm\n"
+    "Writes a sample game directory of our own making into DIR (created when\n"
+    "missing): the font TECH.MOF, the pictures RESOURCE.JEX, the weapon tables\n"
+    "BEAMSPEC.DAT and TORPSPEC.DAT, the host file KOR.HST and the player files\n"
+    "KOR1.DAT to KOR11.DAT. Every run writes the same bytes, replacing what was\n"
+    "there. Run the splitters on DIR, then korview from DIR, to see the battles.\n"
     "\n"
-    "Writes a sample game directory into DIR (created when missing): the font\n"
-    "TECH.MOF, the pictures RESOURCE.JEX, the weapon tables BEAMSPEC.DAT and\n"
-    "TORPSPEC.DAT, the host file KOR.HST and the player files KOR1.DAT to\n"
-    "KOR11.DAT. Every run writes the same bytes, replacing what was there.\n"
-    "Run the splitters on DIR, then korview from DIR, to see the battles.\n"
-    "\n"
-    "--contact-sheet OUT.ppm  also writes a preview image (binary PPM) of the\n"
-    "                         pictures and the font.\n";
+    "Options:\n"
+    "      --contact-sheet OUT.ppm  draw the demo's pictures and font on one preview\n"
+    "                               image (binary PPM) and write nothing else; a DIR\n"
+    "                               given as well is left untouched\n"
+    "      --help                   show this help and exit\n"
+    "      --version                show the version and exit\n";
 
 std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -45,20 +49,20 @@ std::string Name(const char (&name)[20]) {
 void WriteDemo(const std::string& dir) {
     using namespace kor::demo;
     kor::MakeDirectory(dir);
-    Write(Join(dir, "TECH.MOF"), MakeFont(), "font, 96 glyphs");
-    Write(Join(dir, "RESOURCE.JEX"), MakePictures(), std::to_string(PictureCount()) + " pictures");
-    Write(Join(dir, "BEAMSPEC.DAT"), MakeBeamTable(), "10 beam weapons");
-    Write(Join(dir, "TORPSPEC.DAT"), MakeTorpTable(), "10 torpedo types");
+    Write(Join(dir, kor::kFontFileName), MakeFont(), "font, 96 glyphs");
+    Write(Join(dir, kor::kPictureFileName), MakePictures(), std::to_string(PictureCount()) + " pictures");
+    Write(Join(dir, kor::kBeamSpecFileName), MakeBeamTable(), "10 beam weapons");
+    Write(Join(dir, kor::kTorpSpecFileName), MakeTorpTable(), "10 torpedo types");
 
     std::vector<DemoBattle> battles = MakeBattles();
     std::vector<kor::BattleRecord> all;
     for (const DemoBattle& b : battles) all.push_back(b.record);
-    Write(Join(dir, "KOR.HST"), BattleFileBytes(all), std::to_string(all.size()) + " battles");
+    Write(Join(dir, kor::kHostFileName), BattleFileBytes(all), std::to_string(all.size()) + " battles");
     for (int player = 1; player <= 11; ++player) {
         std::vector<kor::BattleRecord> own;
         for (const kor::BattleRecord& r : all)
             if (r.left.owner == player || r.right.owner == player) own.push_back(r);
-        Write(Join(dir, "KOR" + std::to_string(player) + ".DAT"), BattleFileBytes(own),
+        Write(Join(dir, kor::PlayerFileName(player)), BattleFileBytes(own),
               std::to_string(own.size()) + " battles of player " + std::to_string(player));
     }
     std::printf("\nbattles (in the host file's order):\n");
@@ -78,6 +82,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (args[i] == "--version") {
+            std::printf("kordemo %s\n", KOR_VERSION);
             return 0;
         }
         if (args[i] == "--contact-sheet") {
@@ -101,8 +109,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        if (!dir.empty()) WriteDemo(dir);
-        if (!sheet.empty())
+        // The contact sheet is a look at the demo's own pictures: it draws
+        // and writes nothing else, whatever DIR holds.
+        if (sheet.empty()) WriteDemo(dir);
+        else
             Write(sheet, kor::demo::MakeContactSheet(kor::demo::MakePictures(), kor::demo::MakeFont()),
                   "contact sheet");
     } catch (const kor::FatalError& e) {

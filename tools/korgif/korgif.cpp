@@ -9,13 +9,16 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "common/battle_file.h"
 #include "common/binary_file.h"
+#include "common/data_dir.h"
 #include "common/fatal_error.h"
 #include "tools/command_line.h"
 #include "tools/korgif/frame.h"
@@ -23,21 +26,26 @@
 #include "tools/korgif/gif_stream.h"
 #include "tools/korgif/png_still.h"
 #include "tools/korgif/progress.h"
+#include "tools/report_warnings.h"
 #include "viewer/headless_show.h"
 
 namespace {
 
 constexpr int kViewerError = 1;
 constexpr int kUsageError = 2;
-const char* const kVersion = "korgif 1.0.0";
-constexpr int kTickLimit = 2000;
+const char* const kVersion = "korgif " KOR_VERSION;
+using kor::kTickLimit;
 constexpr int kHoldCs = 300;       // the last frame stays 3 seconds
-constexpr double kMaxFps = 50;     // GIF delays below 2 centiseconds are shown slowed down
+// The options that scale the work, each within a range that keeps one GIF
+// within minutes and a few hundred megabytes at most.
+constexpr double kMinFps = 1;
+constexpr double kMaxFps = 50;  // GIF delays below 2 centiseconds are shown slowed down
+constexpr double kMinSpeed = 1.0 / 16;
+constexpr double kMaxSpeed = 64;
 constexpr int kMaxScale = 4;
 
-struct UsageError {
-    std::string message;
-};
+using kor::tools::BattleNumber;
+using kor::tools::UsageError;
 
 struct Options {
     std::string file, out;
@@ -59,20 +67,33 @@ int StillTick(const std::string& text) {
     return std::stoi(text);
 }
 
-int32_t BattleNumber(const std::string& text, int16_t count) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        throw UsageError{"N must be a battle number, not \"" + text + "\""};
-    const int32_t n = std::stoi(text);
-    if (n < 1 || n > count)
-        throw UsageError{"battle " + text + " is out of range: " +
-                         (count < 1 ? std::string("the file holds no battles")
-                                    : "the file holds battles 1 to " + std::to_string(count))};
-    return n;
+// The files a run reads besides FILE: OUT must be none of them.
+constexpr const char* kGameFileNames[] = {kor::kFontFileName, kor::kPictureFileName, kor::kBeamSpecFileName,
+                                          kor::kTorpSpecFileName};
+
+// OUT, exactly as typed, may not be a directory or any file the run reads.
+void CheckOutput(const Options& o) {
+    if (std::filesystem::is_directory(o.out)) throw UsageError{"OUT " + o.out + " is a directory"};
+    if (kor::IsSameFile(o.out, o.file))
+        throw UsageError{"OUT " + o.out + " is the battle file FILE itself; choose another name for the picture"};
+    for (const char* name : kGameFileNames)
+        if (kor::IsSameFile(o.out, name))
+            throw UsageError{"OUT " + o.out + " is the game file " + name +
+                             ", which this run reads; choose another name for the picture"};
+}
+
+// The number of ticks the show of this battle runs: a run without frames,
+// costing milliseconds, so that the progress bar counts toward the real end.
+int ShowLength(const kor::BattleRecord& record, int16_t count) {
+    auto v = kor::StartHeadlessViewer(record, count);
+    kor::HeadlessKeys keys(*v);
+    kor::PlayHeadless(*v, keys);
+    return v->combat.tick;
 }
 
 void Write(const std::string& path, const std::vector<unsigned char>& bytes) {
     try {
-        kor::WriteWholeFile(path, bytes);
+        kor::WriteOutputFile(path, bytes);
     } catch (const kor::FatalError& e) {
         throw std::runtime_error("cannot write " + path + ": " + e.what());
     }
@@ -116,8 +137,10 @@ int WriteGif(const Options& o, const kor::BattleRecord& record, int16_t count, i
 
     auto v = kor::StartHeadlessViewer(record, count);
     kor::HeadlessKeys keys(*v);
-    korgif::Progress progress(!o.quiet && isatty(STDERR_FILENO), "korgif: battle " + std::to_string(n));
-    keys.on_tick = [&](int16_t tick) { progress.tick(tick, kTickLimit); };
+    const bool show_progress = !o.quiet && isatty(STDERR_FILENO);
+    const int ticks = show_progress ? ShowLength(record, count) : kTickLimit;
+    korgif::Progress progress(show_progress, "korgif: battle " + std::to_string(n));
+    keys.on_tick = [&](int16_t tick) { progress.tick(tick, ticks); };
     korgif::FrameSampler sampler(start_ns, o.speed, o.fps, [&](const korgif::Frame& f, int64_t step) {
         gif.add(f, korgif::FrameSampler::StepCs(step, o.fps));
     });
@@ -136,6 +159,9 @@ int WriteGif(const Options& o, const kor::BattleRecord& record, int16_t count, i
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard error (korgif ... 2>&1 | head) must not end the run
+    // before OUT is written: a failed write of a message is just lost.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"Records a battle of a battle file, played as korview plays it, as an animated GIF of what "
                  "its window shows, or with --still one moment of it as a PNG. The weapon tables, picture "
                  "file and font are read from the current directory, as korview reads them.",
@@ -149,8 +175,9 @@ int main(int argc, char** argv) {
                                        "set-up; end: after the outcome)")
         ->type_name("TICK");
     app.add_option("--scale", o.scale, "pixels per screen pixel, 1 to 4 (default 1)")->type_name("N");
-    app.add_option("--fps", o.fps, "at most this many frames a second, up to 50 (default 25)")->type_name("F");
-    app.add_option("--speed", o.speed, "play this many times as fast as the show's own pace (default 1)")
+    app.add_option("--fps", o.fps, "at most this many frames a second, 1 to 50 (default 25)")->type_name("F");
+    app.add_option("--speed", o.speed,
+                   "play this many times as fast as the show's own pace, 0.0625 (1/16) to 64 (default 1)")
         ->type_name("X");
     app.add_flag("--quiet", o.quiet, "no progress bar");
     app.set_version_flag("--version", kVersion);
@@ -163,22 +190,27 @@ int main(int argc, char** argv) {
     try {
         if (o.scale < 1 || o.scale > kMaxScale)
             throw UsageError{"--scale must be from 1 to " + std::to_string(kMaxScale)};
-        if (!(o.fps > 0 && o.fps <= kMaxFps)) throw UsageError{"--fps must be above 0 and at most 50"};
-        if (!(o.speed > 0 && o.speed <= 1000)) throw UsageError{"--speed must be above 0 and at most 1000"};
+        if (!(o.fps >= kMinFps && o.fps <= kMaxFps)) throw UsageError{"--fps must be from 1 to 50"};
+        if (!(o.speed >= kMinSpeed && o.speed <= kMaxSpeed))
+            throw UsageError{"--speed must be from 0.0625 (1/16) to 64"};
         if (o.still) still_tick = StillTick(*o.still);
         kor::BattleFile f;
         try {
             f = kor::OpenReadOnlyFile(o.file);
             count = kor::ReadCount(f);
-            n = BattleNumber(o.battle_text, count);
+            n = BattleNumber("N", o.battle_text, count);
             record = kor::ReadRecord(f, n);
         } catch (const kor::FatalError& e) {
             throw UsageError{"cannot read " + o.file + ": " + e.what()};
         }
+        CheckOutput(o);
+        kor::tools::WarnAboutCount("korgif", o.file, f, count);
     } catch (const UsageError& e) {
         std::cerr << "korgif: " << e.message << "\n";
         return kUsageError;
     }
+
+    kor::tools::WarnAboutGameFiles("korgif");
 
     try {
         return o.still ? WriteStill(o, record, count, n, still_tick) : WriteGif(o, record, count, n);

@@ -29,12 +29,21 @@ std::string Format(const char* fmt, auto... args) {
     return buf;
 }
 
+// UTF-8 text filled with blanks to `width` characters (bytes other than the
+// continuation bytes 10xxxxxx each start one).
+std::string PadRight(std::string text, size_t width) {
+    size_t characters = 0;
+    for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (characters < width) text.append(width - characters, ' ');
+    return text;
+}
+
 // Battle number, both names and owners: the start of every row.
 std::string RowStart(int32_t n, const kor::BattleRecord& b) {
     std::string right = kor::PlainName(b.right);
     if (b.right_is_planet == 1) right += " (planet)";
-    return Format("%6d  %-20s %5d  %-29s %5d  ", n, kor::PlainName(b.left).c_str(), b.left.owner,
-                  right.c_str(), b.right.owner);
+    return Format("%6d  %s %5d  %s %5d  ", n, PadRight(kor::PlainName(b.left), 20).c_str(), b.left.owner,
+                  PadRight(right, 29).c_str(), b.right.owner);
 }
 
 }  // namespace
@@ -47,6 +56,7 @@ std::string JsonLine(int32_t n, const kor::Viewer& v) {
     j["draws"] = v.combat.draws;
     j["left"] = SideJson(b.left, b.left_shield);
     j["right"] = SideJson(b.right, b.right_shield);
+    j["result"] = kor::OutcomeText(v);  // the words of the table's Result column
     return j.dump();
 }
 

@@ -8,6 +8,7 @@
 // in any battle, 2 for usage errors, a FILE that cannot be read or a report
 // that cannot be written.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -17,27 +18,16 @@
 #include "common/fatal_error.h"
 #include "tools/command_line.h"
 #include "tools/korsim/battle_report.h"
+#include "tools/report_warnings.h"
 #include "viewer/headless_show.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
-const char* const kVersion = "korsim 1.0.0";
+const char* const kVersion = "korsim " KOR_VERSION;
 
-struct UsageError {
-    std::string message;
-};
-
-// A battle number of the file: decimal digits only, 1 to count.
-int32_t BattleNumber(const std::string& name, const std::string& text, int16_t count) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        throw UsageError{name + " must be a battle number, not \"" + text + "\""};
-    const int32_t n = std::stoi(text);
-    if (n < 1 || n > count)
-        throw UsageError{name + " " + text + " is out of range: the file holds battles 1 to " +
-                         std::to_string(count)};
-    return n;
-}
+using kor::tools::BattleNumber;
+using kor::tools::UsageError;
 
 }  // namespace
 
@@ -75,6 +65,9 @@ static int Main(int argc, char** argv) {
         return kUsageError;
     }
 
+    kor::tools::WarnAboutGameFiles("korsim");
+    kor::tools::WarnAboutCount("korsim", file, f, count);
+
     int status = 0;
     if (!json) std::cout << korsim::TableHeader() << "\n";
     for (int32_t n = first; n <= last; ++n) {
@@ -109,6 +102,9 @@ static int Main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output (korsim ... | head) is a report that
+    // cannot be written, told and ended like a full disk, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return Main(argc, argv);
     } catch (const std::exception& e) {

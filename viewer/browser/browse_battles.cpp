@@ -4,8 +4,9 @@
 #include <string>
 
 #include "common/battle_file.h"
+#include "common/data_dir.h"
 #include "viewer/browser/browser.h"
-#include "viewer/startup.h"
+#include "viewer/pictures/colours.h"
 #include "viewer/text/label.h"
 
 namespace kor {
@@ -56,7 +57,7 @@ void BrowseBattles(Viewer& v) {
     ScreenSurface& s = v.screen;
     ApplyBrowserColours(v);
 
-    BattleFile show = OpenBattleFile(v.data_dir + "KOR.SVR");
+    BattleFile show = OpenBattleFile(v.data_dir + kShowFileName);
     const int16_t count = ReadCount(show);
     CloseBattleFile(show);
 

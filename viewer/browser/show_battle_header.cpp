@@ -21,7 +21,7 @@ std::string_view NameText(const Combatant& c) { return {c.name, sizeof c.name}; 
 }  // namespace
 
 void ShowBattleHeader(Viewer& v, int16_t n) {
-    BattleFile show = OpenBattleFile(v.data_dir + "KOR.SVR");
+    BattleFile show = OpenBattleFile(v.data_dir + kShowFileName);
     v.battle = ReadRecord(show, n);
     CloseBattleFile(show);
 

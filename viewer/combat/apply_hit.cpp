@@ -1,8 +1,11 @@
+// The damage model: the one operation through which every blow of the show
+// (beams, torpedoes, strafing fighters) lowers the target's shield, hull and
+// crew, with the brief palette flash on the target's picture.
 #include <cmath>
 #include <limits>
 
 #include "viewer/combat/combat_show.h"
-#include "viewer/screen/raster.h"
+#include "viewer/combat/saturate.h"
 
 namespace kor {
 
@@ -15,18 +18,11 @@ namespace {
 
 using Real = long double;
 
-// Rounds to the nearest integer, an exact half to the even neighbour (the
-// default rounding mode), and stores it as a 16-bit value. Extreme weapon
-// values or masses can leave the 16-bit range; such a result is held at the
-// nearest bound instead of wrapping around.
-int16_t StoreRounded(Real x) {
-    // rint rounds as nearbyint does, in the current mode; it may also raise
-    // the inexact flag, which nothing reads, and it is one instruction.
-    Real r = std::rint(x);
-    if (r > Real{INT16_MAX}) return INT16_MAX;
-    if (r < Real{INT16_MIN}) return INT16_MIN;
-    return static_cast<int16_t>(r);
-}
+// Rounds to the nearest integer, an exact half to the even neighbour (rint
+// rounds in the current mode, which is that), and stores it as a 16-bit
+// value. Extreme weapon values or masses can leave the 16-bit range; the
+// terms of a hit stay far inside 64 bits.
+int16_t StoreRounded(Real x) { return Saturate16(static_cast<int64_t>(std::rint(x))); }
 
 // M + 1, the divisor of every hit term. A mass of -1 would make it 0; such a
 // side is taken to have mass 0 (divisor 1), so a hit stays finite.
@@ -35,28 +31,25 @@ Real Divisor(int16_t mass) {
     return Real(d == 0 ? 1 : d);
 }
 
-// The attribute range flashed and restored for a target: the left picture
-// lives in attributes 6 to 10, the right one (ship or planet) in 1 to 5.
-int FirstAttribute(Side target) { return target == LEFT ? 6 : 1; }
-
 const ColourTriple& StoredColour(const Viewer& v, Side target, int k) {
     return target == LEFT ? v.left_colours[k] : v.palette[k];
 }
 
-// Whether a frame can come due between the flash and the restore (ten
-// colour writes), or the restore can fail on a stored triple that is no
-// colour, leaving the flash on the screen.
-bool FlashCanBeSeen(const Viewer& v, Side target) {
-    if (FrameComesDue(v.screen, 10 * PaceCosts::palette_write)) return true;
-    for (int k = 1; k <= 5; ++k) {
-        const ColourTriple& t = StoredColour(v, target, k);
-        for (int16_t w : {t.red, t.green, t.blue})
-            if (w < 0 || w > 63) return true;
-    }
-    return false;
-}
-
 }  // namespace
+
+int FirstPictureAttribute(Side side) { return side == LEFT ? 6 : 1; }
+
+void FlickerPicture(Viewer& v, Side target, int rounds) {
+    const int first = FirstPictureAttribute(target);
+    for (int round = 0; round < rounds; ++round) {
+        for (int a = first; a < first + 5; ++a) {
+            const int red = FreeRandom(v.free_random, 1, 60);
+            const int blue = FreeRandom(v.free_random, 1, 60);
+            const int green = FreeRandom(v.free_random, 1, 60);
+            set_attribute_colour(v.screen, a, PackColour(red, green, blue));
+        }
+    }
+}
 
 void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) {
     BattleRecord& b = v.battle;
@@ -65,20 +58,9 @@ void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) 
     const Real div = Divisor(MassOf(b, target));
     const Real p = damage_value;
     const Real q = kill_value;
-    const int first = FirstAttribute(target);
 
-    // 1. Flash: three free draws per attribute, taken as red, blue, green.
-    // The colours are put back at the end of the hit; when no frame can come
-    // due before then, nothing can show them, and only the draws and the
-    // time of the five writes remain.
-    const bool seen = FlashCanBeSeen(v, target);
-    for (int a = first; a < first + 5; ++a) {
-        const int red = FreeRandom(v.free_random, 1, 60);
-        const int blue = FreeRandom(v.free_random, 1, 60);
-        const int green = FreeRandom(v.free_random, 1, 60);
-        if (seen) set_attribute_colour(v.screen, a, PackColour(red, green, blue));
-    }
-    if (!seen) Charge(v.screen, 5 * PaceCosts::palette_write);
+    // 1. Flash: the target's picture in random colours, once.
+    FlickerPicture(v, target, 1);
 
     // 2. Shield: divide, multiply by 80, subtract from S, subtract 1; S unchanged yet.
     int16_t s = StoreRounded(Real(shield) - (p / div) * 80 - 1);
@@ -111,17 +93,8 @@ void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) 
     shield = s;
 
     // 6. Restore the target's picture colours from their stored triples.
-    if (seen) {
-        for (int k = 1; k <= 5; ++k) apply_colour(v.screen, first + k - 1, StoredColour(v, target, k));
-    } else {
-        // The triples are colours (FlashCanBeSeen looked), and no frame can
-        // come due: the five writes at once.
-        for (int k = 1; k <= 5; ++k) {
-            const ColourTriple& t = StoredColour(v, target, k);
-            v.screen.colours[size_t(first + k - 1)] = uint32_t(PackColour(t.red, t.green, t.blue));
-        }
-        Charge(v.screen, 5 * PaceCosts::palette_write);
-    }
+    const int first = FirstPictureAttribute(target);
+    for (int k = 1; k <= 5; ++k) apply_colour(v.screen, first + k - 1, StoredColour(v, target, k));
 }
 
 }  // namespace kor

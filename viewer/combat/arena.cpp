@@ -1,31 +1,27 @@
 // The show screen: the arena, the two picture panels with their colours
 // sorted apart, the status captions and figures, markers and shield rings.
-#include <algorithm>
-#include <charconv>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "common/data_dir.h"
 #include "viewer/combat/arena_geometry.h"
 #include "viewer/combat/combat_show.h"
+#include "viewer/screen/draw_program.h"
 #include "viewer/pictures/picture.h"
 #include "viewer/pictures/planet.h"
-#include "viewer/screen/draw_program.h"
-#include "viewer/screen/raster.h"
 #include "viewer/text/label.h"
 
 namespace kor {
 
 namespace {
 
-constexpr int kShipRingRadius = 14, kPlanetRingRadius = 32;
-
-constexpr DrawProgram kLeftMarker = CompileDrawString("c11u20f10g10");
-constexpr DrawProgram kRightMarker = CompileDrawString("c14u20g10f10");
-constexpr DrawProgram kPlanetSpokes = CompileDrawString("c14nu15nd15nr15nl15ne10nf10ng10nh10");
-constexpr DrawProgram kEraseRightMarker = CompileDrawString("c0u20g10f10");
-constexpr DrawProgram kEraseLeftMarker = CompileDrawString("c0u20f10g10");
-static_assert(kPlanetSpokes.compiled && kEraseLeftMarker.compiled);
+// The markers, drawn from the pen at the marker's base: up to its top, then
+// to the tip at y 90 and back.
+constexpr DrawProgram kLeftMarker{"c11u20f10g10"};
+constexpr DrawProgram kRightMarker{"c14u20g10f10"};
+constexpr DrawProgram kEraseLeftMarker{"c0u20f10g10"};
+constexpr DrawProgram kEraseRightMarker{"c0u20g10f10"};
+constexpr DrawProgram kPlanetSpokes{"c14nu15nd15nr15nl15ne10nf10ng10nh10"};
 
 std::string_view NameOf(const Combatant& c) { return {c.name, sizeof c.name}; }
 std::string_view NameOf(const BeamSpec& b) { return {b.weapon_name, sizeof b.weapon_name}; }
@@ -40,34 +36,12 @@ void PrintAt(ScreenSurface& s, int row, int column, std::string_view text, LineE
 // whose blanks wipe what a longer earlier value left behind.
 void PrintFigure(ScreenSurface& s, int row, int column, int16_t n, std::string_view tail) {
     set_text_position(s, row, column);
-    char number[8];
-    const std::string_view text = number_text(n, number);
-    // While no frame can come due between the two prints they are one: the
-    // same cells, cursor and time.
-    char both[16];
-    if (tail.size() > sizeof both - text.size() ||
-        FrameComesDue(s, int64_t(text.size() + tail.size()) * PaceCosts::text_cell)) {
-        print_text(s, text);
-        print_text(s, tail);
-        return;
-    }
-    std::copy(tail.begin(), tail.end(), std::copy(text.begin(), text.end(), both));
-    print_text(s, std::string_view(both, text.size() + tail.size()));
+    print_number(s, n);
+    print_text(s, tail);
 }
 
 bool Unarmed(const Combatant& c) { return c.beam_count == 0 && c.tube_count == 0 && c.bay_count == 0; }
 bool HasAmmoFigure(const Combatant& c) { return c.tube_count > 0 || c.bay_count > 0; }
-
-void LeftRing(Viewer& v, int colour) {
-    draw_circle(v.screen, v.combat.left_x + 3, kArenaLineY, kShipRingRadius, colour);
-}
-
-void RightRing(Viewer& v, int colour) {
-    if (RightIsPlanet(v.battle))
-        draw_circle(v.screen, v.combat.right_x, kArenaLineY, kPlanetRingRadius, colour);
-    else
-        draw_circle(v.screen, v.combat.right_x - 3, kArenaLineY, kShipRingRadius, colour);
-}
 
 // Within the picture rectangle at (x0, 250), 106 x 101 pixels: every pixel of
 // colour 1..5 moves by `shift` (0: stays), every pixel of colour 6..11 becomes
@@ -136,16 +110,32 @@ void PrintCaptions(Viewer& v) {
 
 void PenAtMarkerBase(Viewer& v, int x) { plot_point(v.screen, x, kMarkerBaseY, 0); }
 
-void DrawLeftMarker(Viewer& v) { RunDrawProgram(v.screen, kLeftMarker); }
+void DrawLeftMarker(Viewer& v) { run_draw_program(v.screen, kLeftMarker); }
 
-void DrawRightMarker(Viewer& v) { RunDrawProgram(v.screen, kRightMarker); }
+void DrawRightMarker(Viewer& v) { run_draw_program(v.screen, kRightMarker); }
 
 void DrawPlanetGlyph(Viewer& v) {
     const int x = v.combat.right_x;
     draw_circle(v.screen, x, kArenaLineY, 15, 14);
     draw_circle(v.screen, x, kArenaLineY, 7, 14);
     plot_point(v.screen, x, kArenaLineY, 0);
-    RunDrawProgram(v.screen, kPlanetSpokes);
+    run_draw_program(v.screen, kPlanetSpokes);
+}
+
+void DrawShieldRing(Viewer& v, Side side, int colour) {
+    constexpr int kShipRingRadius = 14, kPlanetRingRadius = 32;
+    const CombatState& st = v.combat;
+    if (side == LEFT) {
+        draw_circle(v.screen, st.left_x + 3, kArenaLineY, kShipRingRadius, colour);
+    } else if (RightIsPlanet(v.battle)) {
+        draw_circle(v.screen, st.right_x, kArenaLineY, kPlanetRingRadius, colour);
+    } else {
+        draw_circle(v.screen, st.right_x - 3, kArenaLineY, kShipRingRadius, colour);
+    }
+}
+
+void FlashShieldCircle(Viewer& v, Side target) {
+    if (ShieldOf(v.battle, target) > 0) DrawShieldRing(v, target, 15);
 }
 
 void SetUpArena(Viewer& v) {
@@ -170,10 +160,10 @@ void SetUpArena(Viewer& v) {
     for (int a = 1; a <= 10; ++a) set_attribute_colour(s, a, 0);
     apply_colour(s, 11, v.palette[10]);
 
-    draw_picture(s, v.palette, v.resource_prefix, kLeftPictureX, kPictureY, b.left.picture, false);
+    draw_picture(s, v.palette, v.game_files, kLeftPictureX, kPictureY, b.left.picture, false);
     for (int k = 1; k <= 5; ++k) v.left_colours[k] = v.palette[k];
     const int right_picture = planet ? planet_picture_number(b) : b.right.picture;
-    draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, right_picture, false);
+    draw_picture(s, v.palette, v.game_files, kRightPictureX, kPictureY, right_picture, false);
 
     // The right picture keeps attributes 1 to 5; the left one moves to 6 to 10.
     SortPictureColours(s, kRightPictureX, 0);
@@ -220,21 +210,11 @@ void DrawStatusPanel(Viewer& v) {
         DrawPlanetGlyph(v);
     }
 
-    // The marker positions stay well inside the screen; the difference is
-    // held to the 16-bit range all the same.
-    const int d = std::abs(int{st.left_x} - int{st.right_x});
-    st.distance = static_cast<int16_t>(d > INT16_MAX ? INT16_MAX : d);
-    // The distance in pixels reads as hundreds of meters: "[ 580" + "00 meters ]".
-    // Made in place: the panel is drawn every tick and after every shot.
-    constexpr std::string_view kTail = "00 meters ]     ";
-    char line[32];
-    char* end = line;
-    *end++ = '[';
-    if (st.distance >= 0) *end++ = ' ';
-    end = std::to_chars(end, line + sizeof line, int{st.distance}).ptr;
-    end = std::copy(kTail.begin(), kTail.end(), end);
+    st.distance = MarkerDistance(st);
+    // The distance in pixels reads as hundreds of meters: "[ 580" + "00 meters ]",
+    // the number with its leading blank (a distance is never negative).
     set_text_colour(s, 12);
-    PrintAt(s, 12, 33, std::string_view(line, size_t(end - line)), LineEnd::new_line);
+    PrintAt(s, 12, 33, "[ " + NumberText(st.distance) + "00 meters ]     ", LineEnd::new_line);
     set_text_colour(s, 11);
 
     PrintFigure(s, 17, 27, b.left_shield, "   ");
@@ -250,20 +230,20 @@ void DrawStatusPanel(Viewer& v) {
 void EraseMarkers(Viewer& v) {
     if (!RightIsPlanet(v.battle)) {
         PenAtMarkerBase(v, v.combat.right_x);
-        RunDrawProgram(v.screen, kEraseRightMarker);
+        run_draw_program(v.screen, kEraseRightMarker);
     }
     PenAtMarkerBase(v, v.combat.left_x);
-    RunDrawProgram(v.screen, kEraseLeftMarker);
+    run_draw_program(v.screen, kEraseLeftMarker);
 }
 
 void EraseShieldRings(Viewer& v) {
-    RightRing(v, 0);
-    LeftRing(v, 0);
+    DrawShieldRing(v, RIGHT, 0);
+    DrawShieldRing(v, LEFT, 0);
 }
 
 void DrawShieldRings(Viewer& v) {
-    if (v.battle.left_shield > 0) LeftRing(v, 13);
-    if (v.battle.right_shield > 0) RightRing(v, 13);
+    if (v.battle.left_shield > 0) DrawShieldRing(v, LEFT, 13);
+    if (v.battle.right_shield > 0) DrawShieldRing(v, RIGHT, 13);
 }
 
 }  // namespace kor

@@ -1,3 +1,5 @@
+// The table behind CombatRandom, and the tests' record of the draws. The
+// draw itself is inline in combat_random.h.
 #include "viewer/combat/combat_random.h"
 
 namespace kor {
@@ -17,37 +19,6 @@ const int32_t kCombatTable[120] = {
     604, 100, 121, 303, 699, 448, 918, 609, 103, 803,  // 100..109
     706, 132, 612, 439, 696, 33,  395, 312, 167, 741,  // 110..119
 };
-
-// The entry after `index` when index + 1 is not 1..119: see NextCombatIndex.
-int32_t NextCombatIndexSlow(int32_t index) {
-    // The step is taken in 64 bits so that a seed of INT32_MAX moves on to
-    // entry 1 instead of overflowing. Above 119 the sequence starts again at
-    // entry 1, so every seed from 119 up begins there; -1 steps onto entry 0.
-    // A seed below -1 would step below entry 0, outside the table: such an
-    // index is taken modulo 119 into 1..119 (entry ((i - 1) mod 119) + 1, the
-    // modulo never negative), so that the sequence still runs through the
-    // table in order, as if the seed had been raised by a multiple of 119.
-    constexpr int64_t kEntries = 119;
-    int64_t i = int64_t{index} + 1;
-    if (i > kEntries) return 1;
-    if (i < 0) {
-        int64_t m = (i - 1) % kEntries;
-        if (m < 0) m += kEntries;
-        return static_cast<int32_t>(m + 1);
-    }
-    return static_cast<int32_t>(i);
-}
-
-int16_t CombatValueSlow(int16_t lo, int16_t hi, int32_t t) {
-    // floor(p / 1000) for any sign, rounding toward minus infinity.
-    const int32_t p = (int32_t{hi} - int32_t{lo}) * t + 500;
-    int32_t q = p / 1000;
-    if (p % 1000 != 0 && p < 0) --q;
-    const int64_t x = int64_t{lo} + q;
-    if (x > INT16_MAX) return INT16_MAX;
-    if (x < INT16_MIN) return INT16_MIN;
-    return static_cast<int16_t>(x);
-}
 
 void RecordCombatDraw(CombatState& state, int16_t lo, int16_t hi) { state.trace->emplace_back(lo, hi); }
 

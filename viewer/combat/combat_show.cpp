@@ -1,11 +1,9 @@
 // The combat show: set-up, the loop of ticks with its fixed order of actions
 // and CombatRandom draws, and the outcome with its explosions and captures.
-#include <cstdlib>
-#include <limits>
-
 #include "viewer/combat/arena_geometry.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/combat/counts.h"
+#include "viewer/combat/saturate.h"
 #include "viewer/pictures/picture.h"
 #include "viewer/pictures/planet.h"
 #include "viewer/text/label.h"
@@ -14,8 +12,20 @@ namespace kor {
 
 namespace {
 
-constexpr int kTickLimit = 2000;
 constexpr int kWreckPicture = 51;  // the picture that replaces a destroyed side's
+
+// A side is out of the fight once its damage reaches its limit: 100, or 151
+// for owner 2, which fights on past 100 (its marker is still drawn below 150).
+constexpr int16_t kDamageLimit = 100, kOwnerTwoDamageLimit = 151;
+
+// The load indicators: a small disc per launcher in the side's panel, on the
+// row y 350, launcher i at 13 i pixels right of the side's base x.
+constexpr int kIndicatorLeftX = 100, kIndicatorRightX = 400;
+constexpr int kIndicatorSpacing = 13, kIndicatorY = 350;
+
+// Launchers come into range below this distance, beams at ships below the
+// other; the ships stop closing in at the last.
+constexpr int kLauncherRange = 300, kBeamRange = 200, kClosestApproach = 30;
 
 // Beams at the enemy ship or planet (left side first in a tick, right side
 // last of the beam draws): one draw per beam; a beam above half charge fires
@@ -43,8 +53,10 @@ void Launchers(Viewer& v, Side side) {
     Combatant& c = SideOf(v.battle, side);
     CombatState& st = v.combat;
     const int n = UsableCount(c.tube_count);
-    const int indicator_x = side == LEFT ? 100 : 400;
+    const int indicator_x = side == LEFT ? kIndicatorLeftX : kIndicatorRightX;
     for (int i = 1; i <= n && c.ammo > 0; ++i) {
+        // 1 and 2. A launcher fires when loaded above 40, or above 30 on a
+        // draw below the torpedo type.
         const int16_t r = CombatRandom(st, 1, 17);
         int16_t& load = st.tube_charge[side][i];
         if (load > 40 || (load > 30 && r < c.torp_type)) {
@@ -52,16 +64,17 @@ void Launchers(Viewer& v, Side side) {
             load = 0;
             FireTorpedo(v, side);
         }
-        if (load < std::numeric_limits<int16_t>::max()) ++load;
-        // The load indicator, a small disc per launcher: colour 12 as the load
-        // restarts, 14 halfway, 11 when it is nearly loaded.
+        // 3. The load grows in every turn the launcher takes.
+        load = Saturate16(load + 1);
+        // 4. The load indicator: colour 12 as the load restarts, 14 halfway,
+        // 11 when it is nearly loaded.
         int colour = 0;
         if (load == 1) colour = 12;
         else if (load == 29) colour = 11;
         else if (load == 15) colour = 14;
         if (colour != 0) {
             for (int radius = 1; radius <= 5; ++radius) {
-                draw_circle(v.screen, indicator_x + 13 * i, 350, radius, colour);
+                draw_circle(v.screen, indicator_x + kIndicatorSpacing * i, kIndicatorY, radius, colour);
             }
         }
     }
@@ -75,6 +88,8 @@ void Bays(Viewer& v, Side side) {
     const int16_t r = CombatRandom(v.combat, 1, 20);
     if (r <= c.bay_count && c.ammo > 0) LaunchFighter(v, side);
 }
+
+}  // namespace
 
 bool FightGoesOn(const Viewer& v) {
     const BattleRecord& b = v.battle;
@@ -99,49 +114,62 @@ void SetUpShow(Viewer& v) {
         // A side that starts with full shields starts with every beam charged
         // and every launcher 30 ticks into its load.
         if (ShieldOf(v.battle, side) == 100) {
-            for (int i = 1; i <= 10; ++i) {
+            for (int i = 1; i <= kMaxWeapons; ++i) {
                 st.tube_charge[side][i] = 30;
                 st.beam_charge[side][i] = 100;
             }
         }
-        st.damage_limit[side] = SideOf(v.battle, side).owner == 2 ? 151 : 100;
+        st.damage_limit[side] = SideOf(v.battle, side).owner == 2 ? kOwnerTwoDamageLimit : kDamageLimit;
     }
 }
 
-// One tick; false when the escape key ends the show.
 bool PlayTick(Viewer& v) {
     CombatState& st = v.combat;
     BattleRecord& b = v.battle;
 
+    // 1. The tick.
     ++st.tick;
+    // 2. Markers and rings off at the old positions.
     EraseMarkers(v);
     EraseShieldRings(v);
-    if (st.distance > 30) {
+    // 3. The sides close in; a planet does not move.
+    if (st.distance > kClosestApproach) {
         ++st.left_x;
         if (!RightIsPlanet(b)) --st.right_x;
     }
+    // 4. Rings and panel (markers, distance, figures) at the new positions.
     DrawShieldRings(v);
     DrawStatusPanel(v);
-    st.distance = static_cast<int16_t>(std::abs(st.left_x - st.right_x));
+    // 5. The distance every range test below uses.
+    st.distance = MarkerDistance(st);
 
-    if (b.left.beam_count > 0 && st.distance < 200) BeamsAtShip(v, LEFT);
+    // 6 to 9. Beams: left at the right side, left at fighters, right at
+    // fighters, right at the left side.
+    if (b.left.beam_count > 0 && st.distance < kBeamRange) BeamsAtShip(v, LEFT);
     if (b.left.beam_count > 0) BeamsAtFighters(v, LEFT);
     if (b.right.beam_count > 0) BeamsAtFighters(v, RIGHT);
-    if (b.right.beam_count > 0 && st.distance < 200) BeamsAtShip(v, RIGHT);
+    if (b.right.beam_count > 0 && st.distance < kBeamRange) BeamsAtShip(v, RIGHT);
 
-    if (st.distance < 300 && b.left.tube_count > 0 && b.left.ammo > 0) Launchers(v, LEFT);
-    if (st.distance < 300 && b.right.tube_count > 0 && b.right.ammo > 0) Launchers(v, RIGHT);
+    // 10 and 11. Launchers, left then right.
+    if (st.distance < kLauncherRange && b.left.tube_count > 0 && b.left.ammo > 0) Launchers(v, LEFT);
+    if (st.distance < kLauncherRange && b.right.tube_count > 0 && b.right.ammo > 0) Launchers(v, RIGHT);
 
+    // 12 and 13. Bays, left then right.
     Bays(v, LEFT);
     Bays(v, RIGHT);
+    // 14. Fighters, whether or not any are out.
     if (b.left.bay_count > 0 || b.right.bay_count > 0) StepFighters(v);
 
+    // 15. Recharge, left then right.
     RechargeBeams(v, LEFT);
     RechargeBeams(v, RIGHT);
 
+    // 16. The key poll.
     // Any other key is taken and ignored.
     return poll_key(v.screen) != kKeyEscape;
 }
+
+namespace {
 
 void ShowWreck(Viewer& v, Side side) {
     ScreenSurface& s = v.screen;
@@ -151,59 +179,64 @@ void ShowWreck(Viewer& v, Side side) {
         // The wreck's colours are stored but not applied: it shows in the
         // attributes the side's picture had.
         if (!RightIsPlanet(v.battle)) {
-            draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, kWreckPicture, false);
+            draw_picture(s, v.palette, v.game_files, kRightPictureX, kPictureY, kWreckPicture, false);
         }
     } else {
         fill_box(s, 1, 202, 320, 439, 0);
         draw_box(s, 1, 202, 320, 439, 11);
-        draw_picture(s, v.palette, v.resource_prefix, kLeftPictureX, kPictureY, kWreckPicture, false);
+        draw_picture(s, v.palette, v.game_files, kLeftPictureX, kPictureY, kWreckPicture, false);
     }
     ExplodeSide(v, side);
 }
+
+}  // namespace
 
 void ShowOutcome(Viewer& v) {
     ScreenSurface& s = v.screen;
     BattleRecord& b = v.battle;
     CombatState& st = v.combat;
 
-    // Capture flash along the centre line.
+    // 1. Capture flash along the centre line.
     if (b.left.crew < 1 || b.right.crew < 1) {
         for (int k = 0; k < 40; ++k) {
-            draw_line(s, st.left_x, 90, st.right_x, 90, 15);
-            draw_line(s, st.left_x, 90, st.right_x, 90, 0);
+            draw_line(s, st.left_x, kArenaLineY, st.right_x, kArenaLineY, 15);
+            draw_line(s, st.left_x, kArenaLineY, st.right_x, kArenaLineY, 0);
         }
     }
 
-    // Fighters still out come home, one per occupied lane, also for a side
+    // 2. Fighters still out come home, one per occupied lane, also for a side
     // that was destroyed.
-    for (int lane = 1; lane <= 20; ++lane) {
+    for (int lane = 1; lane <= kLanes; ++lane) {
         for (Side side : {LEFT, RIGHT}) {
             Combatant& c = SideOf(b, side);
-            if (c.bay_count > 0 && st.lane_state[side][lane] > 0 && c.ammo < std::numeric_limits<int16_t>::max()) {
-                ++c.ammo;
-            }
+            if (c.bay_count > 0 && st.lane_state[side][lane] > 0) c.ammo = Saturate16(c.ammo + 1);
         }
     }
+    // 3. The final figures.
     DrawStatusPanel(v);
 
-    // The right side's destruction is always shown first.
+    // 4 and 5. Wrecks and explosions; the right side's destruction is always
+    // shown first.
     if (b.right.damage >= 100) ShowWreck(v, RIGHT);
     if (b.left.damage >= 100) ShowWreck(v, LEFT);
 
+    // 6. The arena emptied inside its frame.
     fill_box(s, 2, 2, 638, 199, 0);
+    // 7 and 8. The markers that still stand, or the planet with its panel.
     PenAtMarkerBase(v, st.left_x);
     if (MarkerShown(b.left)) DrawLeftMarker(v);
     PenAtMarkerBase(v, st.right_x);
     if (RightIsPlanet(b)) {
         // The planet's panel comes back: its name, picture and colours.
         draw_label(s, v.font, v.label_style, std::string_view(b.right.name, sizeof b.right.name), 330, 210);
-        draw_picture(s, v.palette, v.resource_prefix, kRightPictureX, kPictureY, planet_picture_number(b), true);
+        draw_picture(s, v.palette, v.game_files, kRightPictureX, kPictureY, planet_picture_number(b), true);
         set_planet_colours(s, v.palette, b);
         DrawPlanetGlyph(v);
     } else if (MarkerShown(b.right)) {
         DrawRightMarker(v);
     }
 
+    // 9. "captured!!!" for each side without crew, at the same place.
     for (const Combatant* c : {&b.left, &b.right}) {
         if (c->crew < 1) {
             v.label_style.text_colour = 14;
@@ -213,8 +246,6 @@ void ShowOutcome(Viewer& v) {
         }
     }
 }
-
-}  // namespace
 
 ShowEnd RunCombatShow(Viewer& v) {
     SetUpShow(v);
@@ -232,27 +263,28 @@ void ExplodeSide(Viewer& v, Side side) {
     const int x = side == RIGHT ? st.right_x : st.left_x;
     constexpr int kDone = 1000;
 
+    // 1 and 2. Rings off; two spark bursts, below and above the centre line.
     EraseShieldRings(v);
     SparkBurst(v, x, 95);
     SparkBurst(v, x, 85);
 
+    // 3. The particles, all at the marker's centre, each with a DX and a DY draw.
     struct Particle {
         int x, y, dx, dy;
     };
-    Particle parts[81];  // 1..80
-    for (int k = 1; k <= 80; ++k) {
+    constexpr int kParticles = 80, kPasses = 500;
+    Particle parts[kParticles + 1];  // 1..80
+    for (int k = 1; k <= kParticles; ++k) {
         Particle& p = parts[k];
         p.x = x;
-        p.y = 90;
+        p.y = kArenaLineY;
         p.dx = CombatRandom(st, 2, 6);
         p.dy = CombatRandom(st, 2, 6);
     }
 
-    // Once every particle is done, the remaining passes have nothing to do.
-    int live = 0;
-    for (int k = 1; k <= 80; ++k) live += parts[k].x != kDone;
-    for (int pass = 0; pass < 500 && live > 0; ++pass) {
-        for (int k = 1; k <= 80; ++k) {
+    // 4. The passes: a finished particle is skipped without draws.
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (int k = 1; k <= kParticles; ++k) {
             Particle& p = parts[k];
             if (p.x == kDone) continue;
             plot_point(s, p.x, p.y, 0);
@@ -260,11 +292,7 @@ void ExplodeSide(Viewer& v, Side side) {
             p.y += p.dy;
             if (p.y < 2 || p.y > 198) p.x = kDone;
             if (p.x < 2 || p.x > 638) p.x = kDone;
-            if (p.x != kDone) {
-                plot_point(s, p.x, p.y, 15);
-            } else {
-                --live;
-            }
+            if (p.x != kDone) plot_point(s, p.x, p.y, 15);
             // Four draws also for a particle that finished in this pass: the
             // closing explosion's draws are part of the fixed sequence.
             if (CombatRandom(st, 1, 100) > 80) ++p.dx;
@@ -277,6 +305,7 @@ void ExplodeSide(Viewer& v, Side side) {
         }
     }
 
+    // 5. What is left of the side's marker.
     fill_box(s, x - 10, 80, x + 10, 100, 0);
 }
 

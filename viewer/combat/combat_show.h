@@ -9,6 +9,13 @@ namespace kor {
 
 // Damage model (hits)
 void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value);
+// The first of the five attributes of a side's picture: 6 to 10 for the left
+// picture, 1 to 5 for the right one (ship or planet).
+int FirstPictureAttribute(Side side);
+// The flicker of a hit: `rounds` times, each attribute of the target's
+// picture in ascending order set to three FreeRandom (1, 60) values, taken as
+// red, blue and green. The colours stay until something restores them.
+void FlickerPicture(Viewer& v, Side target, int rounds);
 
 // Arena and status panel
 void SetUpArena(Viewer& v);
@@ -23,7 +30,7 @@ void RechargeBeams(Viewer& v, Side side);
 void FireBeamAtShip(Viewer& v, Side side, int n);
 void FireBeamAtFighter(Viewer& v, Side side, int n);
 void DrawChargeBars(Viewer& v, Side side);
-// The white outline of the target's shield circle when its shield is up; it
+// The white outline of the target's shield ring when its shield is up; it
 // stays until the next tick's ring refresh. Beam and torpedo hits use it.
 void FlashShieldCircle(Viewer& v, Side target);
 
@@ -35,9 +42,21 @@ void LaunchFighter(Viewer& v, Side side);
 void StepFighters(Viewer& v);
 void SparkBurst(Viewer& v, int x, int y);
 
-// The show
+// The show. RunCombatShow is exactly SetUpShow, then PlayTick while
+// FightGoesOn, then ShowOutcome and the closing wait; a player that seeks
+// through a show may run these steps itself, from a Viewer copied between
+// two ticks.
 enum class ShowEnd { outcome, escape };
 ShowEnd RunCombatShow(Viewer& v);
+// The arena, the combat state and the charges and limits of both sides.
+void SetUpShow(Viewer& v);
+// The loop's test before each tick: neither side destroyed or taken, and the
+// tick limit not reached.
+bool FightGoesOn(const Viewer& v);
+// One tick; false when the escape key ends the show.
+bool PlayTick(Viewer& v);
+// Capture flash, fighters home, wrecks and explosions, markers and labels.
+void ShowOutcome(Viewer& v);
 void ExplodeSide(Viewer& v, Side side);
 
 }  // namespace kor

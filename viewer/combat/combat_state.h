@@ -10,6 +10,12 @@
 
 namespace kor {
 
+// A show ends after this many ticks at the latest.
+constexpr int kTickLimit = 2000;
+
+// Everything of a show that lives from one tick to the next is here or
+// elsewhere in Viewer, never in a local of the loop, so a copy of the viewer
+// taken between two ticks plays on exactly as the show would have.
 struct CombatState {
     int16_t left_x = 0, right_x = 0;
     int16_t distance = 0;

@@ -1,53 +1,39 @@
 // Torpedoes: one draw decides hit or miss; the torpedo flies as a flickering
 // star straight to the target, or past it with a slight drift.
-#include <limits>
+#include <string_view>
 
+#include "viewer/combat/arena_geometry.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/screen/draw_program.h"
-#include "viewer/screen/raster.h"
+#include "viewer/combat/saturate.h"
 
 namespace kor {
 
 namespace {
 
-// The two star shapes, alternating per side; each stroke returns to the
-// centre, so the pen stays at the step's point.
-constexpr DrawProgram kShapeA = CompileDrawString("c12nu7nd7nl7nr7c15ne3nf3ng3nh3");
-constexpr DrawProgram kEraseA = CompileDrawString("c0nu7nd7nl7nr7ne3nf3ng3nh3");
-constexpr DrawProgram kShapeB = CompileDrawString("c12ne5nf5ng5nh5c15nu3nd3nl3nr3");
-constexpr DrawProgram kEraseB = CompileDrawString("c0ne5nf5ng5nh5nu3nd3nl3nr3");
-// Each shape shown and erased at once.
-constexpr DrawProgram kFlashA = CompileDrawString("c12nu7nd7nl7nr7c15ne3nf3ng3nh3c0nu7nd7nl7nr7ne3nf3ng3nh3");
-constexpr DrawProgram kFlashB = CompileDrawString("c12ne5nf5ng5nh5c15nu3nd3nl3nr3c0ne5nf5ng5nh5nu3nd3nl3nr3");
-static_assert(JoinsDrawPrograms(kFlashA, kShapeA, kEraseA) && JoinsDrawPrograms(kFlashB, kShapeB, kEraseB));
+// The two star shapes, alternating per side, each drawn and erased at once
+// around the step's point; every stroke returns to the centre, so the pen
+// stays there.
+constexpr DrawProgram kShapeA{"c12nu7nd7nl7nr7c15ne3nf3ng3nh3"};
+constexpr DrawProgram kEraseA{"c0nu7nd7nl7nr7ne3nf3ng3nh3"};
+constexpr DrawProgram kShapeB{"c12ne5nf5ng5nh5c15nu3nd3nl3nr3"};
+constexpr DrawProgram kEraseB{"c0ne5nf5ng5nh5nu3nd3nl3nr3"};
 
-// A torpedo hit carries twice the table's words; a doubled word beyond the
-// 16-bit range is held at the range's end rather than wrapped.
-int16_t Doubled(int16_t w) {
-    const int32_t d = int32_t{w} * 2;
-    if (d > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
-    if (d < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
-    return static_cast<int16_t>(d);
-}
+// Where the misses end: near the arena's far side.
+constexpr int kLeftMissEnd = 620, kRightMissEnd = 10;
 
+// One step of the flight at (x, y).
 void ShowStarStep(Viewer& v, Side side, int x, int y) {
+    ScreenSurface& s = v.screen;
+    // 1. The side's toggle picks the shape and flips.
     int16_t& toggle = v.torpedo_toggle[side];
     const bool shape_a = toggle == 0;
     toggle = shape_a ? 1 : 0;
-    ScreenSurface& s = v.screen;
-    const DrawProgram& shape = shape_a ? kShapeA : kShapeB;
-    const DrawProgram& erase = shape_a ? kEraseA : kEraseB;
+    // 2. The point places the pen; the shape, then its erasure.
     plot_point(s, x, y, 12);
-    if (FrameComesDue(s, shape.cost_ns + PaceCosts::pixel + erase.cost_ns)) {
-        RunDrawProgram(s, shape);
-        plot_point(s, x, y, 0);
-        RunDrawProgram(s, erase);
-    } else {
-        // Unseen, the star is only erased: the centre point first (the star
-        // covers it and leaves the pen there), then both shapes in one pass.
-        plot_point(s, x, y, 0);
-        RunDrawProgram(s, shape_a ? kFlashA : kFlashB);
-    }
+    run_draw_program(s, shape_a ? kShapeA : kShapeB);
+    plot_point(s, x, y, 0);
+    run_draw_program(s, shape_a ? kEraseA : kEraseB);
 }
 
 }  // namespace
@@ -57,37 +43,34 @@ void FireTorpedo(Viewer& v, Side side) {
     CombatState& st = v.combat;
     const Side target = Other(side);
 
+    // 1 and 2. One draw: 35 and up hits; a miss drifts up below 20, flies
+    // level at 20 and drifts down from 21.
     const int16_t r = CombatRandom(st, 1, 100);
     const bool hit = r >= 35;
     int drift = 0;
     if (!hit) drift = r < 20 ? -1 : (r == 20 ? 0 : 1);
 
-    // The flight: from 16 pixels in front of the firing marker, 4 pixels a
+    // 3. The flight: from 16 pixels in front of the firing marker, 4 pixels a
     // step, up to the target on a hit or to the arena's far side on a miss.
-    int y = 90;
-    if (side == LEFT) {
-        const int end = hit ? st.right_x : 620;
-        for (int x = st.left_x + 16; x <= end; x += 4) {
-            ShowStarStep(v, side, x, y);
-            y += drift;
-            if (y < 3) y = 3;
-            if (y > 190) y = 190;
-        }
-    } else {
-        const int end = hit ? st.left_x : 10;
-        for (int x = st.right_x - 16; x >= end; x -= 4) {
-            ShowStarStep(v, side, x, y);
-            y += drift;
-            if (y < 3) y = 3;
-            if (y > 190) y = 190;
-        }
+    const int step = side == LEFT ? 4 : -4;
+    const int from = side == LEFT ? st.left_x : st.right_x;
+    const int end = hit ? (side == LEFT ? st.right_x : st.left_x) : (side == LEFT ? kLeftMissEnd : kRightMissEnd);
+    int y = kArenaLineY;
+    for (int x = from + 4 * step; side == LEFT ? x <= end : x >= end; x += step) {
+        ShowStarStep(v, side, x, y);
+        y += drift;
+        if (y < 3) y = 3;
+        if (y > 190) y = 190;
     }
 
+    // 4. A hit carries twice the table's words.
     if (hit) {
         FlashShieldCircle(v, target);
         LoadTorpSpec(v, SideOf(b, side).torp_type);
-        ApplyHit(v, target, Doubled(v.torp_spec.damage_value), Doubled(v.torp_spec.kill_value));
+        ApplyHit(v, target, Saturate16(int32_t{v.torp_spec.damage_value} * 2),
+                 Saturate16(int32_t{v.torp_spec.kill_value} * 2));
     }
+    // 5. The panel, on a hit and on a miss alike.
     DrawStatusPanel(v);
 }
 

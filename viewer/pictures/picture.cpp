@@ -5,14 +5,12 @@
 #include <string>
 
 #include "common/binary_file.h"
+#include "common/data_dir.h"
 #include "common/fatal_error.h"
 
 namespace kor {
 
 namespace {
-
-constexpr const char* kPictureFile = "RESOURCE.JEX";
-constexpr const char* kScratchFile = "temp.jex";
 
 // The scratch file: a marker byte, two memory words nothing reads, the length,
 // then the saved bytes.
@@ -31,53 +29,59 @@ int16_t WordAt(const PictureArray& a, int k) {
 // Picture numbers are 16-bit, so the product never leaves the 32-bit range.
 int64_t RecordPosition(int n) { return int64_t(n - 1) * kPictureRecordSize + 1; }
 
-void WriteScratch(const std::string& path, const PictureArray& bytes) {
+void WriteScratch(BinaryFile& f, const PictureArray& bytes) {
     std::array<unsigned char, kScratchHeader + kPictureReadSize> out{};
     out[0] = kScratchMarker;
     // Bytes 1 to 4, the memory segment and offset, stay 0.
     out[5] = uint8_t(kPictureReadSize & 0xFF);
     out[6] = uint8_t(kPictureReadSize >> 8);
     std::copy(bytes.begin(), bytes.end(), out.begin() + kScratchHeader);
-    try {
-        BinaryFile f = OpenBinaryFile(path);
-        f.write_at(0, out);
-        f.close();
-    } catch (const FatalError& e) {
-        throw FatalError("Cannot write temp.jex", e.what());
-    }
+    f.write_at(0, out);
 }
 
-PictureArray ReadScratch(const std::string& path) {
+PictureArray ReadScratch(const BinaryFile& f) {
     PictureArray bytes{};
-    try {
-        BinaryFile f = OpenBinaryFile(path);
-        std::array<unsigned char, kScratchHeader> head{};
-        f.read_at(0, head);
-        if (head[0] != kScratchMarker) throw FatalError("not a saved block (first byte is not 0xFD)", f.path());
-        size_t length = size_t(head[5]) | (size_t(head[6]) << 8);
-        // More than the picture array holds would overrun it; fewer than the
-        // file holds means it was cut short since it was written.
-        if (length > bytes.size()) throw FatalError("saved block longer than the picture array", f.path());
-        if (f.length() < int64_t(kScratchHeader + length)) throw FatalError("saved block cut short", f.path());
-        f.read_at(kScratchHeader, std::span(bytes.data(), length));
-        f.close();
-    } catch (const FatalError& e) {
-        throw FatalError("Cannot read back temp.jex", e.what());
-    }
+    std::array<unsigned char, kScratchHeader> head{};
+    f.read_at(0, head);
+    if (head[0] != kScratchMarker) throw FatalError("not a saved block (first byte is not 0xFD)", f.path());
+    size_t length = size_t(head[5]) | (size_t(head[6]) << 8);
+    // More than the picture array holds would overrun it; fewer than the
+    // file holds means it was cut short since it was written.
+    if (length > bytes.size()) throw FatalError("saved block longer than the picture array", f.path());
+    if (f.length() < int64_t(kScratchHeader + length)) throw FatalError("saved block cut short", f.path());
+    f.read_at(kScratchHeader, std::span(bytes.data(), length));
     return bytes;
+}
+
+// The record written to the scratch file and read back, in one opening of
+// it: the file stays held (locked, when it is shared) from the write to the
+// end of the read, so no other round trip comes in between.
+PictureArray RoundTrip(const GameFiles& files, const PictureArray& record) {
+    BinaryFile f;
+    try {
+        f = files.scratch.open_round_trip(files.prefix);
+        WriteScratch(f, record);
+    } catch (const FatalError& e) {
+        throw FatalError(std::string("Cannot write ") + kPictureScratchFileName, e.what());
+    }
+    try {
+        return ReadScratch(f);
+    } catch (const FatalError& e) {
+        throw FatalError(std::string("Cannot read back ") + kPictureScratchFileName, e.what());
+    }
 }
 
 }  // namespace
 
-void draw_picture(ScreenSurface& s, PaletteTable& palette, const std::string& resource_prefix, int x, int y,
-                  int n, bool apply) {
+void draw_picture(ScreenSurface& s, PaletteTable& palette, const GameFiles& files, int x, int y, int n,
+                  bool apply) {
     fill_box(s, x, y, x + 104, y + 92, 0);
 
     PictureArray record{};
     {
-        // Opened for reading and writing: a missing picture file is created
-        // empty, and a record beyond its end reads as zeros.
-        BinaryFile f = OpenBinaryFile(resource_prefix + kPictureFile);
+        // A missing picture file reads as an empty one (korview creates it
+        // empty), and a record beyond its end reads as zeros.
+        BinaryFile f = OpenGameFile(files, kPictureFileName);
         int64_t position = RecordPosition(n);
         if (position <= 0) throw FatalError("Bad record number", f.path() + " record " + std::to_string(n));
         f.read_at(position - 1, record);
@@ -85,9 +89,7 @@ void draw_picture(ScreenSurface& s, PaletteTable& palette, const std::string& re
     }
 
     // The record passes through the scratch file, which stays in place.
-    const std::string scratch = resource_prefix + kScratchFile;
-    WriteScratch(scratch, record);
-    const PictureArray picture = ReadScratch(scratch);
+    const PictureArray picture = RoundTrip(files, record);
 
     // Words 2651 to 2665: colours 1 to 5, each red, blue, green. With the
     // apply flag each colour is shown as soon as its row is stored.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/game_files.h"
 #include "viewer/pictures/colours.h"
 
 namespace kor {
@@ -12,11 +13,12 @@ namespace kor {
 constexpr int kPictureRecordSize = 5537;
 constexpr int kPictureReadSize = 5330;
 
-// Draws picture n at (x, y), reading "RESOURCE.JEX" and writing "temp.jex"
-// under `resource_prefix` (empty: the current directory): clears 105x93 there, reads the record, passes it
-// through the scratch file, stores its colours in rows 1 to 5 of the palette
-// table (and shows them at once when `apply`), then copies the image.
-void draw_picture(ScreenSurface& s, PaletteTable& palette, const std::string& resource_prefix, int x, int y,
-                  int n, bool apply);
+// Draws picture n at (x, y), reading the picture file and passing the record
+// through the scratch file, both as `files` says: clears 105x93 there, reads
+// the record, writes it to the scratch file and reads it back, stores its
+// colours in rows 1 to 5 of the palette table (and shows them at once when
+// `apply`), then copies the image.
+void draw_picture(ScreenSurface& s, PaletteTable& palette, const GameFiles& files, int x, int y, int n,
+                  bool apply);
 
 }  // namespace kor

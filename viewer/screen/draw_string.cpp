@@ -3,7 +3,6 @@
 // "n" keeps the pen where it was for the next move. Also the draw strings
 // read once (draw_program.h).
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "common/fatal_error.h"
@@ -14,16 +13,6 @@
 namespace kor {
 
 namespace {
-
-// Lays 16 pixels of row r of a program's stamp, from byte `at` of the row.
-inline void Stamp(uint8_t* row, const DrawProgram& p, int32_t r, size_t at) {
-    Word16 pixels, mask, ink;
-    std::memcpy(&pixels, row + at, sizeof pixels);
-    std::memcpy(&mask, p.mask[size_t(r)].data() + at, sizeof mask);
-    std::memcpy(&ink, p.ink[size_t(r)].data() + at, sizeof ink);
-    pixels = (pixels & ~mask) | ink;
-    std::memcpy(row + at, &pixels, sizeof pixels);
-}
 
 [[noreturn]] void Refuse(std::string_view t, size_t at, const char* what) {
     throw FatalError("Illegal function call", std::string(what) + " at position " + std::to_string(at + 1) +
@@ -81,78 +70,35 @@ void run_draw_string(ScreenSurface& s, std::string_view t) {
     }
 }
 
-namespace {
-
-// The program's moves one by one: clipped where the figure leaves the
-// surface, written without a test where it lies on it.
-[[gnu::noinline]] void RunMoves(ScreenSurface& s, const DrawProgram& p) {
+void run_draw_program(ScreenSurface& s, const DrawProgram& p) {
+    const int64_t x = s.pen_x, y = s.pen_y;
+    if (!p.is_program || !Inside(x + p.min_x, y + p.min_y) || !Inside(x + p.max_x, y + p.max_y)) {
+        run_draw_string(s, p.text);
+        return;
+    }
+    // The whole figure lies on the surface: every move's pixels are written
+    // without a test.
     const uint8_t text_colour = AttributeOf(s.text_colour);
-    const int64_t x = s.pen_x, y = s.pen_y;
-    int64_t cost = p.cost_ns;
-    if (!Inside(x + p.min_x, y + p.min_y) || !Inside(x + p.max_x, y + p.max_y)) {
-        int64_t pixels = 0;
-        for (int k = 0; k < p.move_count; ++k) {
-            const DrawProgram::Move& m = p.moves[size_t(k)];
-            const uint8_t colour = m.colour < 0 ? text_colour : uint8_t(m.colour);
-            pixels += Move(s, m.dx, m.dy, m.length, m.keep_pen, colour);
+    uint8_t* const pen = s.pixels.data() + size_t(y) * kScreenW + size_t(x);
+    for (int k = 0; k < p.move_count; ++k) {
+        const DrawProgram::Move& m = p.moves[size_t(k)];
+        const uint8_t colour = m.colour < 0 ? text_colour : uint8_t(m.colour);
+        uint8_t* q = pen + m.offset;
+        const ptrdiff_t step = m.step;
+        // Four pixels a round while as many are left: moves are short, and
+        // the loop's own count would otherwise cost as much as the writes.
+        int32_t left = m.length + 1;
+        for (; left >= 4; left -= 4, q += 4 * step) {
+            q[0] = colour;
+            q[step] = colour;
+            q[2 * step] = colour;
+            q[3 * step] = colour;
         }
-        cost = p.commands * PaceCosts::draw_command + pixels * PaceCosts::pixel;
-    } else {
-        uint8_t* pen = s.pixels.data() + size_t(y) * kScreenW + size_t(x);
-        for (int k = 0; k < p.move_count; ++k) {
-            const DrawProgram::Move& m = p.moves[size_t(k)];
-            const uint8_t colour = m.colour < 0 ? text_colour : uint8_t(m.colour);
-            uint8_t* q = pen + m.offset;
-            for (int32_t j = 0; j <= m.length; ++j, q += m.step) *q = colour;
-        }
-        s.pen_x = int16_t(x + p.end_x);
-        s.pen_y = int16_t(y + p.end_y);
-    }
-    Charge(s, cost);
-}
-
-}  // namespace
-
-void RunDrawProgram(ScreenSurface& s, const DrawProgram& p) {
-    if (!p.compiled) {
-        run_draw_string(s, p.source);
-    } else if (StampDrawProgram(s, p)) {
-        Charge(s, p.cost_ns);
-    } else {
-        RunMoves(s, p);
-    }
-}
-
-bool StampDrawProgram(ScreenSurface& s, const DrawProgram& p) {
-    const int64_t x = s.pen_x, y = s.pen_y;
-    const int64_t left = x + p.min_x, top = y + p.min_y;
-    if (!p.stamped || uint64_t(left) > uint64_t(p.stamp_last_x) || uint64_t(top) > uint64_t(p.stamp_last_y)) {
-        return false;
-    }
-    // The whole figure lies on the surface: its stamp, row by row.
-    uint8_t* row = s.pixels.data() + size_t(top) * kScreenW + size_t(left);
-    if (p.stamp_words == 1) {
-#pragma GCC unroll 8
-        for (int32_t r = 0; r < p.stamp_rows; ++r, row += kScreenW) Stamp(row, p, r, 0);
-    } else {
-        for (int32_t r = 0; r < p.stamp_rows; ++r, row += kScreenW) {
-            Stamp(row, p, r, 0);
-            Stamp(row, p, r, DrawProgram::kStampWord);
-        }
+        for (; left > 0; --left, q += step) *q = colour;
     }
     s.pen_x = int16_t(x + p.end_x);
     s.pen_y = int16_t(y + p.end_y);
-    return true;
-}
-
-void RunDrawProgramPair(ScreenSurface& s, const DrawProgram& first, const DrawProgram& second, const DrawProgram& both) {
-    // A figure partly off the surface costs less than on it, never more.
-    if (FrameComesDue(s, first.cost_ns + second.cost_ns)) {
-        RunDrawProgram(s, first);
-        RunDrawProgram(s, second);
-    } else {
-        RunDrawProgram(s, both);
-    }
+    Charge(s, p.commands * PaceCosts::draw_command + p.pixels * PaceCosts::pixel);
 }
 
 }  // namespace kor

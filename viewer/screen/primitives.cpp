@@ -1,7 +1,5 @@
 // Points, lines, boxes and circles: clipped to the surface without a word.
-#include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 
 #include "common/fatal_error.h"
@@ -10,25 +8,16 @@
 
 namespace kor {
 
-void plot_point(ScreenSurface& s, int x, int y, int colour) { PlotPoint(s, x, y, colour); }
+void plot_point(ScreenSurface& s, int x, int y, int colour) {
+    s.pen_x = PenValue(x);
+    s.pen_y = PenValue(y);
+    Charge(s, SetPixel(s, x, y, AttributeOf(colour)) * PaceCosts::pixel);
+}
 
 void plot_point_text_colour(ScreenSurface& s, int x, int y) { plot_point(s, x, y, s.text_colour); }
 
 void draw_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
     const int64_t n = RasterLine(s, x1, y1, x2, y2, AttributeOf(colour));
-    s.pen_x = PenValue(x2);
-    s.pen_y = PenValue(y2);
-    Charge(s, n * PaceCosts::pixel);
-}
-
-void draw_covered_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
-    if (s.presenter != nullptr || !Inside(x1, y1) || !Inside(x2, y2)) {
-        draw_line(s, x1, y1, x2, y2, colour);
-        return;
-    }
-    // Every pixel of a line between two points on the surface is on it: one
-    // a step along the longer axis.
-    const int64_t n = std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
     s.pen_x = PenValue(x2);
     s.pen_y = PenValue(y2);
     Charge(s, n * PaceCosts::pixel);
@@ -48,29 +37,6 @@ void fill_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour) {
     s.pen_x = PenValue(x2);
     s.pen_y = PenValue(y2);
     Charge(s, n * PaceCosts::fill_pixel);
-}
-
-void fill_bar(ScreenSurface& s, int x1, int y1, int x2, int y2, int x3, int colour, int over) {
-    const int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
-    const int64_t rows = bottom - top + 1, width = int64_t{x2} - x1 + 1, filled = int64_t{x3} - x1 + 1;
-    // Both boxes' pixels are charged, as the two fills would be.
-    const int64_t cost = (width + filled) * rows * PaceCosts::fill_pixel;
-    const bool on_surface = x1 >= 0 && x2 < kScreenW && top >= 0 && bottom < kScreenH;
-    if (x1 > x3 || x3 > x2 || !on_surface || FrameComesDue(s, cost)) {
-        fill_box(s, x1, y1, x2, y2, colour);
-        fill_box(s, x1, y1, x3, y2, over);
-        return;
-    }
-    // No frame can show the bar between the two fills: each pixel is written
-    // once, with the colour the second fill leaves.
-    uint8_t* row = s.pixels.data() + size_t(top) * kScreenW + size_t(x1);
-    for (int64_t y = top; y <= bottom; ++y, row += kScreenW) {
-        FillPixels(row, AttributeOf(over), size_t(filled));
-        if (width > filled) FillPixels(row + filled, AttributeOf(colour), size_t(width - filled));
-    }
-    s.pen_x = PenValue(x3);
-    s.pen_y = PenValue(y2);
-    Charge(s, cost);
 }
 
 void draw_circle(ScreenSurface& s, int cx, int cy, int r, int colour) {

@@ -79,23 +79,8 @@ inline void Charge(ScreenSurface& s, int64_t cost_ns) {
     }
 }
 
-// True when a presenter would be handed a frame while the clock moves on by
-// up to `cost_ns`. While none can come due, nothing shows the surface, so
-// drawing that a later operation of that span covers again can be left out
-// and the span charged at once: the same pixels, pen and time.
-inline bool FrameComesDue(const ScreenSurface& s, int64_t cost_ns) {
-    return s.presenter != nullptr && s.clock.now_ns + cost_ns >= s.clock.next_frame_ns;
-}
-
 // Pen coordinates are 16-bit; a position beyond that range wraps as the
 // 16-bit pen of the system would.
 inline int16_t PenValue(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
-
-// plot_point itself, for the loops that plot many points one by one.
-inline void PlotPoint(ScreenSurface& s, int x, int y, int colour) {
-    s.pen_x = PenValue(x);
-    s.pen_y = PenValue(y);
-    Charge(s, SetPixel(s, x, y, AttributeOf(colour)) * PaceCosts::pixel);
-}
 
 }  // namespace kor

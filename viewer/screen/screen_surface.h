@@ -44,18 +44,8 @@ std::string_view number_text(int16_t n, std::span<char, 8> out);
 void plot_point(ScreenSurface& s, int x, int y, int colour);
 void plot_point_text_colour(ScreenSurface& s, int x, int y);
 void draw_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
-// draw_line for a line that the caller draws again over the same ends (to
-// erase it) before the surface is read or the caller returns. Headless, no
-// frame can ever show it in between, so a line on the surface only takes its
-// time and moves the pen; with a presenter it is drawn.
-void draw_covered_line(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
 void draw_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
 void fill_box(ScreenSurface& s, int x1, int y1, int x2, int y2, int colour);
-// fill_box(x1, y1, x2, y2, colour), then fill_box(x1, y1, x3, y2, over): a
-// bar of `colour` filled up to x3 with `over` (a gauge). Done in one pass
-// when x3 lies from x1 to x2, the bar is on the surface and no frame can
-// come due between the fills; the same pixels, pen and time either way.
-void fill_bar(ScreenSurface& s, int x1, int y1, int x2, int y2, int x3, int colour, int over);
 void draw_circle(ScreenSurface& s, int cx, int cy, int r, int colour);
 int read_pixel(const ScreenSurface& s, int x, int y);
 // The image in the planar format: W, H words, then H rows of four plane rows.
@@ -88,5 +78,8 @@ inline uint32_t AttributeRgb(const ScreenSurface& s, int attribute) { return Col
 const unsigned char* Cp437Cell(unsigned char code);
 // The code page 437 code of a Unicode character, or -1 when the set lacks it.
 int Cp437FromUnicode(char32_t ch);
+// The Unicode character that a code page 437 code stands for (codes 1 to 31
+// and 127 stand for the PC's pictures).
+char32_t UnicodeOfCp437(unsigned char code);
 
 }  // namespace kor

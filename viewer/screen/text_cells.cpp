@@ -53,6 +53,8 @@ inline void DrawCell(uint8_t* at, const CellRows& cell, Word16 ink) {
 
 const unsigned char* Cp437Cell(unsigned char code) { return kCp437Cells[code]; }
 
+char32_t UnicodeOfCp437(unsigned char code) { return kCp437Unicode[code]; }
+
 int Cp437FromUnicode(char32_t ch) {
     // Codes 1 to 31 stand for pictures; typed control characters are not them.
     if (ch < 0x80) return ch < 0x20 || ch == 0x7F ? -1 : int(ch);

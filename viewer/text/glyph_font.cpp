@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/binary_file.h"
+#include "common/data_dir.h"
 
 namespace kor {
 
@@ -47,10 +48,10 @@ void decode_font(GlyphFont& font, const unsigned char* bytes, size_t size) {
     }
 }
 
-void load_font(GlyphFont& font, const std::string& path) {
-    // A missing font file is created empty and a short one reads as zeros:
-    // the affected glyphs are empty and the viewer runs on without letters.
-    BinaryFile f = OpenBinaryFile(path);
+void load_font(GlyphFont& font, const GameFiles& files) {
+    // A missing or short font file reads as zeros: the affected glyphs are
+    // empty and the viewer runs on without letters.
+    BinaryFile f = OpenGameFile(files, kFontFileName);
     std::vector<unsigned char> bytes(kFontBytes);
     f.read_at(0, bytes);
     f.close();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/game_files.h"
 #include "viewer/screen/screen_surface.h"
 
 namespace kor {
@@ -20,8 +21,9 @@ struct GlyphFont {
 // Fills rows and metrics from the 3072 bytes of a font file's contents
 // (missing bytes are 0).
 void decode_font(GlyphFont& font, const unsigned char* bytes, size_t size);
-// Loads the font file of that name (created empty when missing).
-void load_font(GlyphFont& font, const std::string& path);
+// Loads the font file "TECH.MOF" of the game files (a missing one reads as an
+// empty one: korview creates it empty).
+void load_font(GlyphFont& font, const GameFiles& files);
 
 struct LabelStyle {
     int16_t text_colour = 0;

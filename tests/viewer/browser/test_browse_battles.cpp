@@ -11,6 +11,7 @@
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
+#include "tests/support/battle_files.h"
 #include "viewer/browser/browser.h"
 #include "viewer/screen/scripted_keys.h"
 #include "viewer/startup.h"
@@ -100,24 +101,14 @@ Pixels PrintedCells(const std::vector<Cells>& cells) {
 class BrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "kor_browse_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
+        dir_ = scratch_.path();
         v_.data_dir = DataDirFrom(dir_.string());
         v_.font = BlockFont();
         open_screen(v_.screen);
         ApplyStartColours(v_.screen, v_.palette);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void WriteShowFile(const std::vector<BattleRecord>& battles, int16_t count) {
-        std::ofstream out(dir_ / "KOR.SVR", std::ios::binary);
-        const unsigned char c[2] = {uint8_t(uint16_t(count) & 0xFF), uint8_t(uint16_t(count) >> 8)};
-        out.write(reinterpret_cast<const char*>(c), 2);
-        for (const BattleRecord& r : battles) {
-            RecordBytes b = EncodeRecord(r);
-            out.write(reinterpret_cast<const char*>(b.data()), 100);
-        }
+        test::WriteBytes(dir_ / "KOR.SVR", test::BattleFileBytes(count, battles));
     }
     void WriteShowFile(const std::vector<BattleRecord>& battles) { WriteShowFile(battles, int16_t(battles.size())); }
 
@@ -135,6 +126,7 @@ protected:
         return n;
     }
 
+    test::TempDir scratch_;
     fs::path dir_;
     Viewer v_;
     std::unique_ptr<RecordingKeys> keys_;

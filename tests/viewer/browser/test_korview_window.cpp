@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/data_dir.h"
+#include "tests/support/scratch_files.h"
 #include "viewer/browser/browser.h"
 #include "viewer/screen/scripted_keys.h"
 #include "viewer/startup.h"
@@ -168,9 +169,7 @@ protected:
         for (const char* program : {"kordemo", "pairhost", "korview"})
             ASSERT_TRUE(fs::exists(bin_ / program)) << bin_ / program << " is not built";
 
-        std::string templ = (fs::temp_directory_path() / "kor_window_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        work_ = templ;
+        work_ = scratch_.path();
         demo_ = work_ / "demo";
         ASSERT_EQ(RunQuiet({(bin_ / "kordemo").string(), demo_.string()}), 0);
         ASSERT_EQ(RunQuiet({(bin_ / "pairhost").string(), demo_.string()}), 0);
@@ -179,7 +178,6 @@ protected:
     void TearDown() override {
         Stop(korview_);
         Stop(xvfb_);
-        if (!work_.empty()) fs::remove_all(work_);
     }
 
     // A virtual X server on a display number it picks itself, so tests that
@@ -260,6 +258,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    test::TempDir scratch_;
     fs::path bin_, work_, demo_;
     std::string display_;
     pid_t xvfb_ = -1, korview_ = -1;
@@ -270,10 +269,10 @@ protected:
 std::vector<Screen> HeadlessBrowser(const fs::path& dir, const std::vector<std::string>& keys) {
     Viewer v;
     v.data_dir = DataDirFrom(dir.string());
-    v.resource_prefix = dir.string() + "/";
+    v.game_files.prefix = dir.string() + "/";
     open_screen(v.screen);
     ApplyStartColours(v.screen, v.palette);
-    load_font(v.font, v.ResourcePath("TECH.MOF"));
+    load_font(v.font, v.game_files);
     std::vector<Screen> screens;
     for (size_t k = 0; k <= keys.size(); ++k) {
         ScriptedKeys script(std::vector<std::string>(keys.begin(), keys.begin() + long(k)));

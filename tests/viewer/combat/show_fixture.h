@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/binary_file.h"
-#include "tests/viewer/combat/game_files.h"
+#include "tests/support/game_files.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/pictures/picture_codec.h"
 #include "viewer/startup.h"
@@ -71,11 +71,11 @@ private:
 // the font read, and the weapon and picture files in `dir`.
 inline std::unique_ptr<Viewer> NewShowViewer(const std::string& dir, const BattleRecord& battle) {
     auto v = std::make_unique<Viewer>();
-    v->resource_prefix = dir + "/";
+    v->game_files.prefix = dir + "/";
     v->free_random.seed(7);
     open_screen(v->screen);
     ApplyStartColours(v->screen, v->palette);
-    load_font(v->font, v->ResourcePath("TECH.MOF"));
+    load_font(v->font, v->game_files);
     v->battle = battle;
     return v;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_files.h"
 #include "viewer/combat/combat_show.h"
 
 namespace kor {
@@ -140,13 +141,10 @@ TEST(ApplyHit, FlashUsesFreeDrawsOnlyAndRestoresTheTargetColours) {
 class WeaponTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kor_weapons_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = scratch_.str();
         v_ = NewViewer();
-        v_->resource_prefix = dir_ + "/";
+        v_->game_files.prefix = dir_ + "/";
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // A file whose byte at 0-based offset i is Pattern(i).
     static unsigned char Pattern(size_t i) { return static_cast<unsigned char>(i * 7 + 3); }
@@ -165,6 +163,7 @@ protected:
         return out;
     }
 
+    test::TempDir scratch_;
     std::string dir_;
     std::unique_ptr<Viewer> v_;
 };

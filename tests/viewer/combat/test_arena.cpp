@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/game_files.h"
 #include "viewer/combat/arena_geometry.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/pictures/picture_codec.h"
@@ -35,17 +36,6 @@ std::vector<unsigned char> PictureRecord(int n, int rows) {
     return rec;
 }
 
-void WriteNamedTable(const std::string& path, size_t record_size, const char* stem) {
-    std::ofstream f(path, std::ios::binary);
-    for (int n = 1; n <= 10; ++n) {
-        std::vector<char> rec(record_size, 0);
-        std::string name = std::string(stem) + " " + std::to_string(n);
-        name.resize(20, ' ');
-        std::memcpy(rec.data(), name.data(), 20);
-        f.write(rec.data(), std::streamsize(rec.size()));
-    }
-}
-
 std::string Name20(std::string s) {
     s.resize(20, ' ');
     return s;
@@ -56,25 +46,24 @@ void SetName(Combatant& c, const std::string& s) { std::memcpy(c.name, Name20(s)
 class Arena : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/kor_arena_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = new std::string(tmpl);
+        scratch_ = new test::TempDir;
+        dir_ = new std::string(scratch_->str());
         std::ofstream pics(*dir_ + "/RESOURCE.JEX", std::ios::binary);
         for (auto rec : {PictureRecord(1, 2), PictureRecord(2, 3)})
             pics.write(reinterpret_cast<const char*>(rec.data()), std::streamsize(rec.size()));
         pics.close();
-        WriteNamedTable(*dir_ + "/BEAMSPEC.DAT", 36, "Beam");
-        WriteNamedTable(*dir_ + "/TORPSPEC.DAT", 38, "Torp");
+        test::WriteBytes(*dir_ + "/BEAMSPEC.DAT", test::WeaponTableBytes(36, {}, "Beam"));
+        test::WriteBytes(*dir_ + "/TORPSPEC.DAT", test::WeaponTableBytes(38, {}, "Torp"));
     }
     static void TearDownTestSuite() {
-        std::filesystem::remove_all(*dir_);
         delete dir_;
+        delete scratch_;
     }
 
     void SetUp() override {
         v_ = std::make_unique<Viewer>();
         open_screen(v_->screen);
-        v_->resource_prefix = *dir_ + "/";
+        v_->game_files.prefix = *dir_ + "/";
         for (int a = 1; a <= 15; ++a) v_->palette[size_t(a)] = ColourTriple{int16_t(a), int16_t(a), int16_t(a)};
         v_->palette[10] = ColourTriple{12, 12, 55};
         BattleRecord& b = v_->battle;
@@ -121,9 +110,11 @@ protected:
     ::testing::AssertionResult Blank(int row, int col, int n) { return Shows(row, col, std::string(size_t(n), ' ')); }
     int Pixel(int x, int y) { return read_pixel(v().screen, x, y); }
 
+    static test::TempDir* scratch_;
     static std::string* dir_;
     std::unique_ptr<Viewer> v_;
 };
+test::TempDir* Arena::scratch_ = nullptr;
 std::string* Arena::dir_ = nullptr;
 
 TEST_F(Arena, StartingShieldsAndPositions) {

@@ -609,21 +609,15 @@ TEST(CombatShow, SameRecordSameShowWhateverTheKeysAndThePresenter) {
     EXPECT_GT(Count(first->trace, kFight) + Count(first->trace, kTorpedoDraw), 0u);
 }
 
-// Drawing that a window could never show is left out while no frame comes due
-// (a flash erased at once, colours put back): the frames a window is handed,
-// their times and the final screen must be those of a show that draws every
-// step. The reference sees the surface after every operation and takes from
-// it the frames a 60 fps window would have been handed.
-uint64_t Digest(const ScreenSurface& s) {
-    uint64_t h = 0xcbf29ce484222325u;
-    for (uint8_t p : s.pixels) h = (h ^ p) * 0x100000001b3u;
-    for (uint32_t c : s.colours) h = (h ^ c) * 0x100000001b3u;
-    return (h ^ uint64_t(uint16_t(s.pen_x)) ^ uint64_t(uint16_t(s.pen_y)) << 16) * 0x100000001b3u;
-}
-
-TEST(CombatShow, LeftOutDrawingNeverChangesAFrame) {
+// Whatever the screen layer saves (figures read once, untested writes), the
+// frames a window is handed, their times and the final screen must be those
+// of a show seen after every step it draws. The reference sees the surface
+// after every operation and takes from it the frames a 60 fps window would
+// have been handed.
+// Two sides with beams, launchers and bays, heavy enough to fight for some
+// hundreds of ticks: every kind of drawing of a tick, fights and explosions.
+BattleRecord BusyFight(GameFiles& files) {
     BattleRecord b = TwoShips();
-    GameFiles files;
     Gunner(b.left, files, 3, 6);
     Gunner(b.right, files, 3, 5);
     files.torpedoes[4] = {5, 20};
@@ -636,6 +630,19 @@ TEST(CombatShow, LeftOutDrawingNeverChangesAFrame) {
     b.left_mass = b.right_mass = 900;
     b.left_shield = 100;
     b.seed = 31;
+    return b;
+}
+
+uint64_t Digest(const ScreenSurface& s) {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (uint8_t p : s.pixels) h = (h ^ p) * 0x100000001b3u;
+    for (uint32_t c : s.colours) h = (h ^ c) * 0x100000001b3u;
+    return (h ^ uint64_t(uint16_t(s.pen_x)) ^ uint64_t(uint16_t(s.pen_y)) << 16) * 0x100000001b3u;
+}
+
+TEST(CombatShow, AWindowIsHandedEveryFrameAsTheStepsDrewIt) {
+    GameFiles files;
+    const BattleRecord b = BusyFight(files);
 
     using Frames = std::vector<std::pair<int64_t, uint64_t>>;
     struct Window : Presenter {
@@ -670,6 +677,44 @@ TEST(CombatShow, LeftOutDrawingNeverChangesAFrame) {
         EXPECT_EQ(other->v->screen.clock.now_ns, reference->v->screen.clock.now_ns);
         EXPECT_EQ(other->trace, reference->trace);
         EXPECT_EQ(std::memcmp(&other->v->battle, &reference->v->battle, sizeof(BattleRecord)), 0);
+    }
+}
+
+// A player that seeks restores a viewer copied between two ticks: everything
+// that lives from one tick to the next is in Viewer. The original plays on to
+// its end first, so state kept anywhere else (a static, a shared buffer)
+// would have moved on and the copy would go astray.
+TEST(CombatShow, AViewerCopiedBetweenTicksPlaysOnAsTheShow) {
+    GameFiles files;
+    const BattleRecord b = BusyFight(files);
+
+    auto whole = PrepareShow(b, files);
+    whole->run();
+    ASSERT_EQ(whole->end, ShowEnd::outcome);
+    ASSERT_GT(whole->v->combat.tick, 300);
+    const Viewer& want = *whole->v;
+
+    for (int16_t at : {0, 1, 200, 290}) {
+        auto played = PrepareShow(b, files);
+        Viewer& v = *played->v;
+        v.screen.keys = played->probe.get();  // no key in the ticks, one for the closing wait
+        SetUpShow(v);
+        while (v.combat.tick < at && FightGoesOn(v)) ASSERT_TRUE(PlayTick(v));
+        Viewer copy = v;
+        while (FightGoesOn(v)) PlayTick(v);
+        ShowOutcome(v);
+
+        while (FightGoesOn(copy)) ASSERT_TRUE(PlayTick(copy));
+        ShowOutcome(copy);
+        wait_key(copy.screen);
+        EXPECT_EQ(Digest(copy.screen), Digest(want.screen)) << "copied at tick " << at;
+        EXPECT_EQ(copy.screen.clock.now_ns, want.screen.clock.now_ns) << "copied at tick " << at;
+        EXPECT_EQ(std::memcmp(&copy.battle, &want.battle, sizeof(BattleRecord)), 0) << "copied at tick " << at;
+        EXPECT_EQ(copy.combat.tick, want.combat.tick);
+        EXPECT_EQ(copy.combat.random_index, want.combat.random_index);
+        EXPECT_EQ(copy.combat.draws, want.combat.draws);
+        EXPECT_EQ(copy.torpedo_toggle, want.torpedo_toggle);
+        EXPECT_TRUE(copy.free_random == want.free_random);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_files.h"
 #include "viewer/pictures/picture.h"
 #include "viewer/pictures/picture_codec.h"
 
@@ -19,25 +20,10 @@ namespace fs = std::filesystem;
 
 class PictureDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kor_pictures_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        prefix = dir.string() + "/";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { files.prefix = dir.string() + "/"; }
 
-    void WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::vector<unsigned char> ReadFile(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) { WriteBytes(dir / name, bytes); }
+    std::vector<unsigned char> ReadFile(const std::string& name) { return ReadBytes(dir / name); }
     // The picture file from whole records, one after the other.
     void WritePictures(const std::vector<std::vector<unsigned char>>& records, const std::string& name = "RESOURCE.JEX") {
         std::vector<unsigned char> all;
@@ -47,8 +33,9 @@ protected:
 
     int Pixel(int x, int y) const { return s->pixels[size_t(y) * kScreenW + size_t(x)]; }
 
-    fs::path dir;
-    std::string prefix;
+    TempDir scratch;
+    fs::path dir = scratch.path();
+    GameFiles files;  // as korview opens them: temp.jex in the same directory
     std::unique_ptr<ScreenSurface> s = std::make_unique<ScreenSurface>();
     PaletteTable palette{};
 };

@@ -26,7 +26,7 @@ TEST_F(DrawPicture, ImageLandsPixelForPixelInsideTheClearedArea) {
     const auto attrs = Pattern(w, h);
     WritePictures({PictureRecordBytes(EncodePlanarImage(w, h, attrs), SomeColours())});
     s->pixels.fill(9);
-    draw_picture(*s, palette, prefix, 330, 250, 1, false);
+    draw_picture(*s, palette, files, 330, 250, 1, false);
     for (int y = 245; y < 350; ++y)
         for (int x = 325; x < 440; ++x) {
             int want;
@@ -48,7 +48,7 @@ TEST_F(DrawPicture, UnusedBitsPastTheWidthAreIgnored) {
     for (size_t i = 4; i < image.size(); ++i) image[i] = 0xFF;
     WritePictures({PictureRecordBytes(image, SomeColours())});
     s->pixels.fill(9);
-    draw_picture(*s, palette, prefix, 10, 250, 1, false);
+    draw_picture(*s, palette, files, 10, 250, 1, false);
     for (int y = 250; y < 254; ++y) {
         for (int x = 10; x < 20; ++x) EXPECT_EQ(Pixel(x, y), 15);
         for (int x = 20; x < 115; ++x) EXPECT_EQ(Pixel(x, y), 0);
@@ -61,7 +61,7 @@ TEST_F(DrawPicture, RecordNIsReadAtItsPosition) {
         records.push_back(PictureRecordBytes(EncodePlanarImage(8, 2, Pattern(8, 2, n)), SomeColours(n)));
     WritePictures(records);
     for (int n : {1, 3, 4, 2}) {
-        draw_picture(*s, palette, prefix, 0, 0, n, false);
+        draw_picture(*s, palette, files, 0, 0, n, false);
         const auto want = Pattern(8, 2, n);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, y), want[size_t(y * 8 + x)]) << n;
@@ -77,7 +77,7 @@ TEST_F(DrawPicture, ColoursAreStoredRedBlueGreenAndShownWithTheApplyFlag) {
     for (int a = 0; a < 16; ++a) s->colours[size_t(a)] = 0x010101;
     palette[6] = ColourTriple{1, 2, 3};
 
-    draw_picture(*s, palette, prefix, 100, 100, 1, true);
+    draw_picture(*s, palette, files, 100, 100, 1, true);
     EXPECT_EQ(palette[1].red, 10);
     EXPECT_EQ(palette[1].blue, 20);
     EXPECT_EQ(palette[1].green, 30);
@@ -94,7 +94,7 @@ TEST_F(DrawPicture, WithoutTheApplyFlagRowsAreReplacedButAttributesKept) {
     WritePictures({PictureRecordBytes(EncodePlanarImage(4, 4, Pattern(4, 4)), SomeColours(7))});
     for (int a = 0; a < 16; ++a) s->colours[size_t(a)] = 0x020202;
     for (auto& row : palette) row = ColourTriple{50, 50, 50};
-    draw_picture(*s, palette, prefix, 100, 100, 1, false);
+    draw_picture(*s, palette, files, 100, 100, 1, false);
     for (int a = 1; a <= 5; ++a) {
         EXPECT_EQ(palette[size_t(a)].red, 7 + a - 1);
         EXPECT_EQ(palette[size_t(a)].blue, 17 + a - 1);
@@ -110,7 +110,7 @@ TEST_F(DrawPicture, ApplyingShowsEachRowBeforeTheNextIsStored) {
     WritePictures({PictureRecordBytes(EncodePlanarImage(4, 4, Pattern(4, 4)), colours)});
     for (int a = 0; a < 16; ++a) s->colours[size_t(a)] = 0x030303;
     s->pixels.fill(9);
-    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, prefix, 100, 100, 1, true); }), "Illegal function call");
+    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, files, 100, 100, 1, true); }), "Illegal function call");
     EXPECT_NE(s->colours[1], 0x030303u);
     EXPECT_NE(s->colours[2], 0x030303u);
     EXPECT_EQ(s->colours[3], 0x030303u);
@@ -123,7 +123,7 @@ TEST_F(DrawPicture, ColourWordAbove63IsHarmlessUntilApplied) {
     auto colours = SomeColours();
     colours[4].red = 64;
     WritePictures({PictureRecordBytes(EncodePlanarImage(4, 4, Pattern(4, 4)), colours)});
-    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, prefix, 100, 100, 1, false); }), "");
+    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, files, 100, 100, 1, false); }), "");
     EXPECT_EQ(palette[5].red, 64);
     EXPECT_EQ(StopMessage([&] { apply_colour(*s, 5, palette[5]); }), "Illegal function call");
 }
@@ -132,15 +132,15 @@ TEST_F(DrawPicture, FitsExactlyAtTheScreenEdge) {
     const int w = 40, h = 30;
     const auto attrs = Pattern(w, h);
     WritePictures({PictureRecordBytes(EncodePlanarImage(w, h, attrs), SomeColours())});
-    draw_picture(*s, palette, prefix, kScreenW - w, kScreenH - h, 1, false);  // right edge at 639, bottom at 479
+    draw_picture(*s, palette, files, kScreenW - w, kScreenH - h, 1, false);  // right edge at 639, bottom at 479
     EXPECT_EQ(Pixel(639, 479), attrs.back());
     EXPECT_EQ(Pixel(600, 450), attrs.front());
 
-    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, prefix, kScreenW - w + 1, 100, 1, false); }),
+    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, files, kScreenW - w + 1, 100, 1, false); }),
               "Illegal function call");
-    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, prefix, 100, kScreenH - h + 1, 1, false); }),
+    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, files, 100, kScreenH - h + 1, 1, false); }),
               "Illegal function call");
-    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, prefix, -1, 100, 1, false); }), "Illegal function call");
+    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, files, -1, 100, 1, false); }), "Illegal function call");
 }
 
 TEST_F(DrawPicture, BadPictureFilesStop) {
@@ -165,18 +165,18 @@ TEST_F(DrawPicture, BadPictureFilesStop) {
         {1, ""},
     };
     for (auto c : cases)
-        EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, prefix, 0, 0, c.n, false); }), c.message) << c.n;
+        EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, files, 0, 0, c.n, false); }), c.message) << c.n;
 }
 
 TEST_F(DrawPicture, MissingPictureFileIsCreatedEmpty) {
-    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, prefix, 10, 250, 1, false); }), "Illegal function call");
+    EXPECT_EQ(StopMessage([&] { draw_picture(*s, palette, files, 10, 250, 1, false); }), "Illegal function call");
     ASSERT_TRUE(fs::exists(dir / "RESOURCE.JEX"));
     EXPECT_EQ(fs::file_size(dir / "RESOURCE.JEX"), 0u);
 }
 
 TEST_F(DrawPicture, PictureFileNameIsMatchedWithoutRegardToCase) {
     WritePictures({PictureRecordBytes(EncodePlanarImage(8, 8, Pattern(8, 8, 5)), SomeColours())}, "resource.jex");
-    draw_picture(*s, palette, prefix, 0, 0, 1, false);
+    draw_picture(*s, palette, files, 0, 0, 1, false);
     EXPECT_EQ(Pixel(0, 0), 5);
     EXPECT_FALSE(fs::exists(dir / "RESOURCE.JEX"));  // no second, empty picture file
 }
@@ -187,7 +187,7 @@ TEST_F(DrawPicture, ScratchFileHoldsTheSavedRecordBytes) {
     WritePictures({record});
     // A longer stale scratch file is simply overwritten from the start.
     WriteFile("temp.jex", std::vector<unsigned char>(6000, 0x55));
-    draw_picture(*s, palette, prefix, 0, 0, 1, false);
+    draw_picture(*s, palette, files, 0, 0, 1, false);
     const auto scratch = ReadFile("temp.jex");
     ASSERT_GE(scratch.size(), 7u + 5330u);
     EXPECT_EQ(scratch[0], 0xFD);
@@ -199,7 +199,7 @@ TEST_F(DrawPicture, UnwritableScratchFileStopsNamingTheCause) {
     WritePictures({PictureRecordBytes(EncodePlanarImage(8, 8, Pattern(8, 8)), SomeColours())});
     fs::create_directory(dir / "temp.jex");
     try {
-        draw_picture(*s, palette, prefix, 0, 0, 1, false);
+        draw_picture(*s, palette, files, 0, 0, 1, false);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message, "Cannot write temp.jex");

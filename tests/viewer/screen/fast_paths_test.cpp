@@ -1,5 +1,6 @@
 // The drawing loops take shortcuts where a figure lies wholly on the surface
-// (untested writes, stamps, whole words). These tests hold each shortcut to
+// (untested writes, whole words), and a draw string read once into a
+// DrawProgram is not read again. These tests hold each shortcut to
 // the plain definition it replaces, on the surface, at its edges and beyond:
 // the same pixels, pen, clock charge and errors.
 #include <gtest/gtest.h>
@@ -168,8 +169,8 @@ Outcome Draw(ScreenSurface& s, bool presented, const std::function<void()>& draw
 }
 
 // The show's own figures, figures in the text colour, separators and either
-// case, figures too wide for a stamp, too long or with too many moves to be
-// kept as a program, and faulty strings.
+// case, wide figures, figures too long or with too many moves to be kept as a
+// program, and faulty strings.
 constexpr const char* kFigures[] = {
     "c11u20f10g10",
     "c14u20g10f10",
@@ -189,10 +190,9 @@ constexpr const char* kFigures[] = {
     "c",
 };
 
-static_assert(CompileDrawString("c11u20f10g10").stamped);
-static_assert(CompileDrawString("u5r5d5l5").compiled && !CompileDrawString("u5r5d5l5").stamped);
-static_assert(!CompileDrawString("c2r1000").compiled && !CompileDrawString("c5u4r2x3").compiled);
-static_assert(!CompileDrawString(kFigures[13]).compiled && CompileDrawString("c0u6g3f3l1u6g3f3").stamped);
+static_assert(DrawProgram("c11u20f10g10").is_program && DrawProgram("u5r5d5l5").is_program);
+static_assert(!DrawProgram("c2r1000").is_program && !DrawProgram("c5u4r2x3").is_program);
+static_assert(!DrawProgram(kFigures[13]).is_program);
 
 TEST(FastPaths, DrawProgramsDrawExactlyAsTheirDrawStrings) {
     const int xs[] = {-45, -21, -20, -19, -4, -3, 0, 1, 2, 15, 16, 300, 599, 600, 604, 605, 608, 620, 623, 624, 625, 638, 639, 640, 660};
@@ -202,56 +202,20 @@ TEST(FastPaths, DrawProgramsDrawExactlyAsTheirDrawStrings) {
     FillWithPattern(b);
     int runs = 0;
     for (const char* figure : kFigures) {
-        const DrawProgram program = CompileDrawString(figure);
+        const DrawProgram program(figure);
         for (int x : xs) {
             for (int y : ys) {
                 const bool presented = ++runs % 2 == 0;
                 a.pen_x = b.pen_x = int16_t(x);
                 a.pen_y = b.pen_y = int16_t(y);
                 const Outcome by_string = Draw(a, presented, [&] { run_draw_string(a, figure); });
-                const Outcome by_program = Draw(b, presented, [&] { RunDrawProgram(b, program); });
+                const Outcome by_program = Draw(b, presented, [&] { run_draw_program(b, program); });
                 ASSERT_EQ(by_string, by_program) << figure << " from " << x << "," << y;
                 ASSERT_TRUE(SamePixels(a, b)) << figure << " from " << x << "," << y;
                 ASSERT_EQ(a.pen_x, b.pen_x) << figure << " from " << x << "," << y;
                 ASSERT_EQ(a.pen_y, b.pen_y) << figure << " from " << x << "," << y;
                 ASSERT_EQ(a.clock.now_ns, b.clock.now_ns) << figure << " from " << x << "," << y;
             }
-        }
-    }
-}
-
-TEST(FastPaths, ABarIsTheTwoFillsItStandsFor) {
-    struct Bar {
-        int x1, y1, x2, y2, x3;
-    };
-    const Bar bars[] = {
-        {100, 372, 201, 373, 100}, {100, 372, 201, 373, 150}, {100, 372, 201, 373, 201},  // filled none to all
-        {420, 400, 521, 399, 470},                                                      // rows either way round
-        {100, 372, 201, 373, 99},  {100, 372, 201, 373, 202}, {100, 372, 201, 373, -5},  // filled past an end
-        {-10, 5, 30, 6, 0},        {600, 478, 660, 481, 639}, {630, 0, 639, 0, 632},     // at the edges
-        {50, 10, 40, 11, 45},                                                           // ends swapped
-    };
-    ScreenSurface a, b;
-    FillWithPattern(a);
-    FillWithPattern(b);
-    int runs = 0;
-    for (const Bar& bar : bars) {
-        for (int repeat = 0; repeat < 40; ++repeat) {  // the frame times fall in many places
-            const bool presented = ++runs % 3 != 0;
-            const Outcome by_fills = Draw(a, presented, [&] {
-                fill_box(a, bar.x1, bar.y1, bar.x2, bar.y2, 12);
-                fill_box(a, bar.x1, bar.y1, bar.x3, bar.y2, 11);
-            });
-            const Outcome by_bar = Draw(b, presented, [&] { fill_bar(b, bar.x1, bar.y1, bar.x2, bar.y2, bar.x3, 12, 11); });
-            ASSERT_EQ(by_fills, by_bar) << bar.x1 << "," << bar.y1 << " " << bar.x3;
-            ASSERT_TRUE(SamePixels(a, b)) << bar.x1 << "," << bar.y1 << " " << bar.x3;
-            ASSERT_EQ(a.pen_x, b.pen_x);
-            ASSERT_EQ(a.pen_y, b.pen_y);
-            ASSERT_EQ(a.clock.now_ns, b.clock.now_ns);
-            // A charge of a few microseconds a bar would take long to reach a
-            // frame time; this moves the clock on to a new place of the frame.
-            advance_clock(a, 1'234'567);
-            advance_clock(b, 1'234'567);
         }
     }
 }

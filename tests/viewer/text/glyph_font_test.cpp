@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/binary_file.h"
+#include "tests/support/scratch_files.h"
 #include "viewer/text/glyph_font.h"
 
 namespace kor {
@@ -139,25 +140,15 @@ TEST_F(GlyphDrawing, ClipsAtTheScreenEdge) {
 
 class FontFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kor_font_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    void Write(const std::string& name, const std::vector<unsigned char>& bytes) {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          std::streamsize(bytes.size()));
-    }
-    fs::path dir;
+    void Write(const std::string& name, const std::vector<unsigned char>& bytes) { test::WriteBytes(dir / name, bytes); }
+    test::TempDir scratch;
+    fs::path dir = scratch.path();
 };
 
 TEST_F(FontFile, MissingFileIsCreatedEmptyAndEveryGlyphIsEmpty) {
     GlyphFont font;
     font.glyph_width[5] = 9;  // stale values must not survive
-    load_font(font, (dir / "TECH.MOF").string());
+    load_font(font, GameFilesIn(dir.string() + "/"));
     ASSERT_TRUE(fs::exists(dir / "TECH.MOF"));
     EXPECT_EQ(fs::file_size(dir / "TECH.MOF"), 0u);
     for (int g = 1; g <= 96; ++g) {
@@ -175,7 +166,7 @@ TEST_F(FontFile, ShortFileReadsZerosPastItsEnd) {
     bytes.resize(34);             // glyph 1 and the first row of glyph 2
     Write("TECH.MOF", bytes);
     GlyphFont font;
-    load_font(font, (dir / "TECH.MOF").string());
+    load_font(font, GameFilesIn(dir.string() + "/"));
     EXPECT_EQ(font.glyph_width[1], 2);
     EXPECT_EQ(font.glyph_width[2], 3);
     EXPECT_EQ(font.glyph_bottom[2], 1);
@@ -188,7 +179,7 @@ TEST_F(FontFile, NameIsMatchedWithoutRegardToCase) {
     SetRow(bytes, 96, 16, 0x8000);
     Write("tech.mof", bytes);
     GlyphFont font;
-    load_font(font, (dir / "TECH.MOF").string());
+    load_font(font, GameFilesIn(dir.string() + "/"));
     EXPECT_EQ(font.glyph_width[96], 16);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no second file
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
-#include "viewer/screen/sdl_window.h"
+#include "viewer/window/sdl_window.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "viewer/screen/sdl_window.h"
+#include "viewer/window/sdl_window.h"
 
 #include <SDL.h>
 
@@ -70,6 +70,8 @@ int ScanCode(SDL_Keycode key, Uint16 mod) {
     return 0;
 }
 
+}  // namespace
+
 // Decodes UTF-8 text into code points; malformed bytes are skipped.
 std::vector<char32_t> CodePoints(const char* text) {
     std::vector<char32_t> out;
@@ -91,6 +93,33 @@ std::vector<char32_t> CodePoints(const char* text) {
         if (ok) out.push_back(c);
     }
     return out;
+}
+
+namespace {
+
+void DiscardSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+// SDL and the libraries beneath it talk on standard error; korview's users
+// hear of a failure only in korview's own words (from SDL_GetError).
+void KeepSdlQuiet() {
+    SDL_LogSetOutputFunction(DiscardSdlLog, nullptr);
+    // When X11 cannot be opened SDL goes on to Wayland, and libwayland then
+    // writes "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
+    // where that variable holds no absolute path. Without it (or an absolute
+    // WAYLAND_DISPLAY) there is no Wayland display to reach, so SDL is asked
+    // to try every other driver, in its own order. A user's SDL_VIDEODRIVER wins.
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0') return;
+    const char* runtime_dir = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((runtime_dir != nullptr && runtime_dir[0] == '/') || (wayland != nullptr && wayland[0] == '/')) return;
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "wayland") continue;
+        others += (others.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }
 
 [[noreturn]] void NoDisplay(const std::string& title, const char* what) {
@@ -128,6 +157,7 @@ SdlWindow::SdlWindow(const std::string& title) {
     // costs little everywhere, also without a graphics card. A user's
     // SDL_FRAMEBUFFER_ACCELERATION setting still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    KeepSdlQuiet();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay(title, SDL_GetError());
     // Without a display SDL falls back to drivers that show nothing: a window
     // there would wait for keys nobody can press. Only a user who asks for
@@ -177,11 +207,21 @@ SdlWindow::~SdlWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void SdlWindow::set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
 uint32_t SdlWindow::window_id() const { return SDL_GetWindowID(window_); }
 
 void SdlWindow::toggle_full_screen() {
+    if (!full_screen_) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
     full_screen_ = !full_screen_;
     SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!full_screen_) {
+        // Without a window manager nobody gives the window its size back, and
+        // SDL goes on to believe it is as large as the screen: the picture
+        // would be drawn for that size and cut off. The size it had is set
+        // again, which also makes SDL take a framebuffer of that size.
+        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    }
     SDL_ShowCursor(full_screen_ ? SDL_DISABLE : SDL_ENABLE);
     needs_draw_ = true;
     needs_render_ = true;

@@ -55,6 +55,9 @@ union SDL_Event;
 
 namespace kor {
 
+// Decodes UTF-8 text into code points; malformed bytes are skipped.
+std::vector<char32_t> CodePoints(const char* text);
+
 // The surface's pixels as 0xAARRGGBB through its attribute colours, into
 // rows of `pitch` bytes.
 void ConvertToArgb(const ScreenSurface& s, uint32_t* out, int pitch);
@@ -79,6 +82,7 @@ public:
     // half of show(), apart for measuring.
     bool upload(const ScreenSurface& s);
     void toggle_full_screen();
+    void set_title(const std::string& title);
     bool full_screen() const { return full_screen_; }
     // The whole factor the window opened with.
     int scale() const { return scale_; }
@@ -99,6 +103,7 @@ private:
     SDL_Window* window_ = nullptr;
     int scale_ = 1;
     bool full_screen_ = false;
+    int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before full screen
     bool needs_draw_ = true;    // the framebuffer does not hold the picture
     bool needs_render_ = true;  // the window does not show the framebuffer
     std::vector<int> column_of_;  // surface column of each framebuffer column

@@ -1,0 +1,62 @@
+#pragma once
+// The viewer's own files: the font, the picture file and the two weapon
+// tables, which it reads, and the picture scratch file "temp.jex", through
+// which every picture passes. Where they lie, and how they are opened:
+//  - korview opens them as the system does: for reading and writing, a
+//    missing one created empty, the scratch file in the same directory;
+//  - the tools that only report on battles (korsim, korgif) never change the
+//    user's directory: the game files are opened for reading only, a missing
+//    one reads as an empty one would (zeros), and each viewer's scratch round
+//    trip goes to a private file of its own.
+#include <memory>
+#include <string>
+
+#include "common/binary_file.h"
+
+namespace kor {
+
+// Where one viewer's picture round trip goes. Two viewers, in one process or
+// in two, never interleave their round trips. A copy of a viewer (a snapshot
+// taken between ticks) shares the original's private file, so a snapshot is
+// played on the thread that owns the viewer it was taken from.
+class ScratchFile {
+public:
+    // "temp.jex" beside the game files, locked for each round trip.
+    ScratchFile() = default;
+    // A private unnamed file, for this viewer alone, open until it is dropped.
+    static ScratchFile Private();
+
+    bool is_private() const { return private_file_ != nullptr; }
+
+    // The file for one write-and-read-back, held (and, when shared, locked)
+    // until the returned file is closed. `prefix`: where the game files lie.
+    BinaryFile open_round_trip(const std::string& prefix) const;
+
+private:
+    std::shared_ptr<const BinaryFile> private_file_;
+};
+
+struct GameFiles {
+    std::string prefix;      // empty: the current directory; otherwise ends in "/"
+    bool read_only = false;  // the tools' way: nothing created or changed
+    ScratchFile scratch;
+
+    std::string PathOf(const char* name) const { return prefix + name; }
+};
+
+// Opens one of the game files by its name (kFontFileName, ...) in the way
+// `files` says.
+BinaryFile OpenGameFile(const GameFiles& files, const char* name);
+
+// Whether a game file is there to be read: a missing or empty one reads as
+// zeros throughout.
+enum class GameFileState { kPresent, kMissing, kEmpty };
+GameFileState StateOf(const GameFiles& files, const char* name);
+
+// The game files under `prefix` as korview opens them.
+GameFiles GameFilesIn(const std::string& prefix);
+// The game files under `prefix` as the tools open them: read only, with a
+// private scratch file.
+GameFiles ReadOnlyGameFiles(const std::string& prefix);
+
+}  // namespace kor

@@ -1,0 +1,45 @@
+#pragma once
+// Battle records and battle files for the tests, all built in code.
+#include <cstdint>
+#include <vector>
+
+#include "common/battle_record.h"
+#include "tests/support/scratch_files.h"
+
+namespace kor::test {
+
+// A record whose every byte depends on tag, with the two owners set; a
+// 20-character name with no fill, so any change or shift of bytes shows.
+inline BattleRecord MakeRecord(int16_t left_owner, int16_t right_owner, int tag) {
+    RecordBytes b;
+    for (int i = 0; i < 100; ++i) b[size_t(i)] = static_cast<unsigned char>(tag * 37 + i * 11 + 1);
+    BattleRecord r = DecodeRecord(b);
+    r.left.owner = left_owner;
+    r.right.owner = right_owner;
+    return r;
+}
+
+inline Bytes RecordBytesOf(const BattleRecord& r) {
+    const RecordBytes b = EncodeRecord(r);
+    return Bytes(b.begin(), b.end());
+}
+
+inline Bytes CountBytes(int16_t count) {
+    return Bytes{static_cast<unsigned char>(uint16_t(count) & 0xFF), static_cast<unsigned char>(uint16_t(count) >> 8)};
+}
+
+// A battle file: the count word, then the records as they stand.
+inline Bytes BattleFileBytes(int16_t count, const std::vector<BattleRecord>& records) {
+    Bytes b = CountBytes(count);
+    for (const BattleRecord& r : records) {
+        const Bytes rb = RecordBytesOf(r);
+        b.insert(b.end(), rb.begin(), rb.end());
+    }
+    return b;
+}
+
+inline Bytes BattleFileBytes(const std::vector<BattleRecord>& records) {
+    return BattleFileBytes(int16_t(records.size()), records);
+}
+
+}  // namespace kor::test

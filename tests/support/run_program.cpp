@@ -1,0 +1,67 @@
+#include "tests/support/run_program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/support/scratch_files.h"
+
+namespace kor::test {
+
+std::string BinPath(const std::string& program) {
+    const char* other = std::getenv("KOR_PROGRAMS_UNDER_TEST");
+    return std::string(other && *other ? other : KOR_BIN_DIR) + "/" + program;
+}
+
+bool ProgramRun::Crashed() const {
+    return !exited || err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd, const std::filesystem::path& stdout_to) {
+    const std::string path = program.find('/') == std::string::npos ? BinPath(program) : program;
+    TempDir capture;
+    const std::string out_path = stdout_to.empty() ? (capture / "out").string() : stdout_to.string();
+    const std::string err_path = (capture / "err").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    ProgramRun r;
+    r.exited = WIFEXITED(ws);
+    r.status = r.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
+    const Bytes out = stdout_to.empty() ? ReadBytes(out_path) : Bytes{}, err = ReadBytes(err_path);
+    r.out.assign(out.begin(), out.end());
+    r.err.assign(err.begin(), err.end());
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace kor::test
