@@ -33,14 +33,11 @@ int main(int argc, char** argv) {
     // A closed pipe on standard output (pairplay DIR | head) is handled as a
     // full one: every pair file is completed, then the run says so, exit 1.
     std::signal(SIGPIPE, SIG_IGN);
-    try {
-        const std::string data_dir = kor::DataDirFrom(kor::CommandLineText(argc, argv));
-        const int16_t count = kor::CollectPlayerFiles(data_dir, &std::cerr);
     const std::string command_line = kor::CommandLineText(argc, argv);
     if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairplay", kUsage)) return *status;
     try {
         const std::string data_dir = kor::DataDirFrom(command_line);
-        const int16_t count = kor::CollectPlayerFiles(data_dir);
+        const int16_t count = kor::CollectPlayerFiles(data_dir, &std::cerr);
         kor::SplitIntoPairs(data_dir, data_dir + kor::kPlayerScratchFileName, count, std::cout);
         kor::FinishReport(std::cout);
     } catch (const std::exception& e) {  // a FatalError names the system's message and its detail

@@ -411,10 +411,10 @@ TEST(Outputs, AClosedPipeIsToldNotDiedOf) {
         ::waitpid(pid, &ws, 0);
         ASSERT_TRUE(WIFEXITED(ws)) << "killed by signal " << WTERMSIG(ws);
         EXPECT_EQ(WEXITSTATUS(ws), c.status);
-        const Bytes err = ReadWhole(capture / "err");
+        const Bytes err = ReadBytes(capture / "err");
         EXPECT_TRUE(Mentions(std::string(err.begin(), err.end()), c.message)) << std::string(err.begin(), err.end());
         if (c.pair_files) {
-            for (const auto& [name, bytes] : pairs) EXPECT_EQ(ReadWhole(dir / name), bytes) << name;
+            for (const auto& [name, bytes] : pairs) EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
         }
     }
 }

@@ -155,7 +155,8 @@ TEST(Kordemo, ContactSheetIsAnImageOfEveryPicture) {
 }
 
 TEST(Kordemo, ContactSheetWithADirectoryDrawsOnlyAndLeavesTheDirectoryAlone) {
-    const fs::path base = FreshDir("sheet_dir");
+    const kor::test::TempDir scratch;
+    const fs::path base = scratch.path();
     fs::create_directories(base / "game");
     WriteBytes(base / "game" / "KOR.HST", Bytes{7, 7, 7});
     RunResult r = RunTool(base, "kordemo", {"--contact-sheet", "sheet.ppm", "game"});
