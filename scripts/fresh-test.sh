@@ -218,6 +218,8 @@ printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
 # Packages are installed, not started: there is no init in a chroot.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
+# A root thrown away after the run needs no fsync after every unpacked file.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/korkit-fresh-unsafe-io"
 
 # The root is a mount point of its own, as / is on a machine: the tests that
 # mount a small tmpfs in a private mount namespace need that.
@@ -299,11 +301,12 @@ if as user 'cd ~/korkit && make -n package' >/dev/null 2>&1; then
   # Nothing of the checkout may be needed any more.
   mv "$checkout" "$checkout.away"
   step "the installed programs from PATH" user '
-    for tool in pairhost korsim korgif kordemo; do
+    for tool in pairhost pairplay korview korsim korgif kordemo; do
       case "$(command -v "$tool")" in
         /usr/bin/*|/usr/local/bin/*) ;;
         *) echo "$tool is not on PATH" >&2; exit 1 ;;
       esac
+      "$tool" --version
     done
     work=$(mktemp -d)
     cd "$work"
