@@ -37,8 +37,22 @@ suite=bookworm
 tmp=""
 root=""
 skipped=0
+child=""
 
 say() { echo "fresh-test: $*"; }
+
+# Runs a command as a child that the traps can end: bash acts on a signal only
+# between commands, and waiting for a child is such a point. (What runs in the
+# root is ended by its root; a command on this side is started with setsid, so
+# that its whole process group can be ended.)
+run() {
+  local status=0
+  "$@" <&0 &
+  child=$!
+  wait "$child" || status=$?
+  child=""
+  return "$status"
+}
 skip() {
   say "skipped: $*"
   skipped=1
@@ -142,6 +156,12 @@ unmount_all() {
 cleanup() {
   local status=$?
   trap - EXIT INT TERM
+  # A signal may come while a command's output goes to a log.
+  exec 1>&"$stdout" 2>&"$stderr"
+  if [ -n "$child" ]; then
+    kill -TERM -- "-$child" 2>/dev/null || kill -TERM "$child" 2>/dev/null || true
+    wait "$child" 2>/dev/null || true
+  fi
   if [ -n "$tmp" ] && [ -d "$tmp" ]; then
     end_processes_in "$tmp/root"
     end_processes_in "$tmp/pristine"
@@ -165,6 +185,7 @@ cleanup() {
   fi
   exit "$status"
 }
+exec {stdout}>&1 {stderr}>&2
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -188,7 +209,7 @@ if [ "$rebuild" = 1 ]; then
   t=$(date +%s)
   say "bootstrapping a pristine Debian 12 root from $mirror (once; kept in $tarball)"
   mkdir "$tmp/pristine"
-  if ! debootstrap --variant=minbase --cache-dir="$archives" "$suite" "$tmp/pristine" "$mirror" \
+  if ! run setsid debootstrap --variant=minbase --cache-dir="$archives" "$suite" "$tmp/pristine" "$mirror" \
       >"$tmp/debootstrap.log" 2>&1; then
     tail -n 30 "$tmp/debootstrap.log" >&2
     say "debootstrap failed (log above)"
@@ -258,7 +279,7 @@ step() {
   local name="$1" t
   t=$(date +%s)
   say "---- $name"
-  as "$2" "$3"
+  run as "$2" "$3"
   say "---- $name: done in $(elapsed "$t")"
 }
 
