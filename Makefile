@@ -3,12 +3,16 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PREFIX ?= /usr/local
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+# emscripten's tools need Debian's node modules, whichever node runs them.
+EMENV = NODE_PATH=/usr/share/nodejs
 CMAKE_FLAGS ?=
 ifdef CI
 CMAKE_FLAGS += -DKOR_WERROR=ON
 endif
 
-.PHONY: all deps build test test-fast test-asan demo bench fuzz install package fresh-test clean
+.PHONY: all deps build test test-fast test-asan test-web demo web web-demo bench fuzz install package fresh-test clean
 
 all: build
 
@@ -23,6 +27,7 @@ build: deps
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-web
 
 test-fast: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
@@ -31,6 +36,25 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DKOR_SANITIZE=ON -DKOR_WITH_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+
+# The web player: the engine in WebAssembly and its page, with the demo game
+# folder written by the native kordemo, in $(WEB_BUILD)/site/.
+web: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target kordemo
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	web/make_demo_bundle.sh $(BUILD)/bin/kordemo $(WEB_BUILD)/site/demo
+
+web-demo: web
+	@echo "korweb: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# The web player's tests: the engine under node, the page in headless Chromium
+# (puppeteer-core from the lock file; Debian's chromium, never a download).
+test-web: build web
+	cd web/tests && npm ci --no-audit --no-fund --loglevel=error
+	KORWEB_SITE=$(abspath $(WEB_BUILD))/site KOR_BIN=$(abspath $(BUILD))/bin node --test web/tests/engine.test.mjs web/tests/page.test.mjs
 
 demo: build
 	scripts/demo.sh $(BUILD)
@@ -54,4 +78,4 @@ fresh-test:
 	scripts/fresh-test.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-fuzz

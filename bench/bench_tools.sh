@@ -7,6 +7,7 @@
 # The battles are the demo kit's, repeated with other seeds.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in kordemo korsim korgif; do
   [ -x "$build/bin/$tool" ] || { echo "bench_tools: $build/bin/$tool is missing" >&2; exit 2; }
 done
@@ -15,40 +16,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/bin/kordemo" . >/dev/null
 
-# Battle files of the demo battles over and over, each copy with another seed,
-# left crew and right shield (so the copies play differently), and one heavy battle: the demo's ten
-# beams and ten launchers a side, both owned by player 2 (they fight on to 151)
-# with masses and crews so large that no side falls before the tick limit.
-python3 - <<'EOF'
-import struct
-data = open('KOR.HST', 'rb').read()
-count = struct.unpack_from('<h', data, 0)[0]
-demo = [data[2 + 100 * i:102 + 100 * i] for i in range(count)]
-
-def varied(n):
-    out = []
-    for k in range(n):
-        r = bytearray(demo[k % count])
-        j = k // count
-        seed = struct.unpack_from('<i', r, 0)[0]
-        struct.pack_into('<i', r, 0, seed + 13 * j)
-        crew, = struct.unpack_from('<h', r, 12 + 22)
-        struct.pack_into('<h', r, 12 + 22, max(crew - 3 * (j % 7), 1))   # left crew
-        shield, = struct.unpack_from('<h', r, 98)
-        struct.pack_into('<h', r, 98, max(shield - 4 * (j % 5), 0))      # right shield
-        out.append(bytes(r))
-    return struct.pack('<h', n) + b''.join(out)
-
-open('varied100.dat', 'wb').write(varied(100))
-open('varied1000.dat', 'wb').write(varied(1000))
-
-heavy = bytearray(demo[25])
-struct.pack_into('<hh', heavy, 8, 30000, 30000)  # masses
-for side in (12, 54):
-    struct.pack_into('<h', heavy, side + 22, 30000)  # crew
-    struct.pack_into('<h', heavy, side + 26, 2)      # owner
-open('heavy.dat', 'wb').write(struct.pack('<h', 1) + bytes(heavy))
-EOF
+# The benchmarks' battle files: the demo battles varied 100 and 1000 times,
+# and one heavy battle of the full 2000 ticks.
+python3 "$here/bench_battles.py" .
 
 # Runs a command and prints "<seconds> <peak KB>".
 measure() {

@@ -166,4 +166,36 @@ bool IsSameFile(const std::string& path, const std::string& system_path) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::string DataDirProblem(const std::string& command_line_text) {
+    std::string typed = command_line_text;
+    typed.erase(0, std::min(typed.size(), typed.find_first_not_of(' ')));
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    if (typed.empty()) return {};
+    // Walk the components as typed; each prefix is looked up as the programs
+    // look it up (without regard to case), as a last component, so that a
+    // file where a directory belongs is found and named.
+    std::string prefix;
+    size_t at = 0;
+    while (at < typed.size()) {
+        size_t end = typed.find_first_of("/\\", at);
+        if (end == std::string::npos) end = typed.size();
+        const bool root = end == 0;
+        prefix += typed.substr(at, end - at);
+        at = end + 1;
+        if (root || prefix.back() == '/' || prefix.back() == '\\') {
+            prefix += '/';
+            continue;
+        }
+        std::string shown = prefix;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        const std::optional<std::string> on_disk = ResolvePath(prefix);
+        struct stat st;
+        if (!on_disk || ::stat(on_disk->c_str(), &st) != 0) return shown + "/ does not exist";
+        const std::string both = *on_disk == shown ? shown + "/" : shown + "/ (on disk " + *on_disk + ")";
+        if (!S_ISDIR(st.st_mode)) return both + " is a file, not a directory";
+        prefix += '/';
+    }
+    return {};
+}
+
 }  // namespace kor

@@ -60,4 +60,11 @@ bool IsSameFile(const std::string& path, const std::string& system_path);
 // missing names and for a missing directory part). Opens and creates nothing.
 bool FileExists(const std::string& system_path);
 
+// Why the data directory of the command-line text cannot be used, in the
+// user's terms: the first component that is missing or is a file, named as
+// typed and, where the disk spells it otherwise, as found there, e.g.
+// "KOR.HST/ is a file, not a directory", "games/nowhere/ does not exist".
+// Empty when the directory is there (or the text is empty: the current one).
+std::string DataDirProblem(const std::string& command_line_text);
+
 }  // namespace kor

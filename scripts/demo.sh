@@ -26,6 +26,7 @@ cat <<MSG
 
 Demo directory: $demo
   How every demo battle ends:      (cd $demo && $bin/korsim KOR.HST)
+  Each battle's odds, all seeds:   (cd $demo && $bin/korsim --odds KOR.HST)
   Battle 4 as an animated GIF:     (cd $demo && $bin/korgif KOR.HST 4 battle4.gif)
   The arena at tick 300 as a PNG:  (cd $demo && $bin/korgif --still 300 KOR.HST 4 tick300.png)
 MSG

@@ -264,16 +264,24 @@ git -C "$checkout" checkout --quiet --detach "$head"
 say "cloned $(git -C "$repo" log -1 --format='%h %s' "$head")"
 
 # Runs a bash script in the root as USER (root or user), with a clean
-# environment: no display, nothing of this machine's shell.
-as() {
-  local user="$1" home=/root
+# environment: no display, nothing of this machine's shell. The root becomes
+# the / of a mount and process namespace of its own (pivot_root, not chroot:
+# in a chroot the kernel refuses user namespaces, which Chromium's sandbox
+# needs), so the script's processes end with it and its mounts are its own.
+as() (
+  user="$1" home=/root
   [ "$user" = root ] || home="/home/$user"
-  chroot "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
+  exec unshare --mount --pid --kill-child --propagation private -- /bin/sh -c '
+    cd "$1" && mkdir -p .host && pivot_root . .host && cd / &&
+    umount -l /.host && rmdir /.host && mount -t proc proc /proc || exit 1
+    shift
+    exec "$@"' sh "$root" \
+    /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
     HOME="$home" USER="$user" LOGNAME="$user" TERM=dumb LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     ${JOBS:+JOBS="$JOBS"} \
     bash -euo pipefail -c "$2"
-}
+)
 
 step() {
   local name="$1" t

@@ -14,6 +14,7 @@ packages=(
   xfonts-base
   clang-14 libclang-rt-14-dev
   help2man man-db dpkg-dev file
+  emscripten nodejs npm chromium ca-certificates
 )
 
 missing=()

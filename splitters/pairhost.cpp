@@ -6,6 +6,7 @@
 
 #include "common/battle_file.h"
 #include "common/data_dir.h"
+#include "common/fatal_error.h"
 #include "common/help_and_version.h"
 #include "splitters/finish_report.h"
 #include "splitters/split_into_pairs.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     const std::string command_line = kor::CommandLineText(argc, argv);
     if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairhost", kUsage)) return *status;
     try {
+        // A data directory that cannot be reached is told in the user's terms.
+        if (const std::string why = kor::DataDirProblem(command_line); !why.empty())
+            throw kor::FatalError("Path not found", why);
         const std::string data_dir = kor::DataDirFrom(command_line);
         const std::string host_path = data_dir + kor::kHostFileName;
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "common/data_dir.h"
+#include "common/fatal_error.h"
 #include "common/help_and_version.h"
 #include "splitters/collect_player_files.h"
 #include "splitters/finish_report.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     const std::string command_line = kor::CommandLineText(argc, argv);
     if (const auto status = kor::AnswerHelpOrVersion(command_line, "pairplay", kUsage)) return *status;
     try {
+        // A data directory that cannot be reached is told in the user's terms.
+        if (const std::string why = kor::DataDirProblem(command_line); !why.empty())
+            throw kor::FatalError("Path not found", why);
         const std::string data_dir = kor::DataDirFrom(command_line);
         const int16_t count = kor::CollectPlayerFiles(data_dir, &std::cerr);
         kor::SplitIntoPairs(data_dir, data_dir + kor::kPlayerScratchFileName, count, std::cout);

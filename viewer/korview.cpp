@@ -54,6 +54,9 @@ int Run(const std::string& command_line_text) {
     v->screen.keys = &window;
     v->screen.clock.speed = kor::pace_speed_from_env();
     try {
+        // A data directory that cannot be reached is told in the user's terms.
+        if (const std::string why = kor::DataDirProblem(command_line_text); !why.empty())
+            throw kor::FatalError("Path not found", why);
         kor::StartViewer(*v, command_line_text);
         kor::RunMainLoop(*v);
     } catch (const kor::EndProgram& e) {

@@ -74,6 +74,26 @@ protected:
     TempDir dir;
 };
 
+// A directory that exists exactly as typed keeps the spelling typed, so that
+// of two that differ only in case the one typed is the one used; any other
+// text is upper-cased as the system does, and found without regard to case.
+TEST_F(Resolution, ADataDirectoryThatExistsAsTypedIsTakenAsTyped) {
+    std::filesystem::create_directories(dir / "game" / "Sub");
+    struct Case {
+        std::string text, data_dir;
+    } cases[] = {
+        {Sys("/game/sub"), Sys("/game/sub\\")},
+        {Sys("/game/Sub"), Sys("/game/Sub\\")},
+        {"  " + Sys("/game/sub") + "  ", Sys("/game/sub\\")},
+        {Sys("\\game\\sub\\"), Sys("\\game\\sub\\")},
+        {Sys("/Game/sub"), DataDirFrom(Sys("/GAME/SUB"))},  // not there as typed: upper-cased
+    };
+    for (const Case& c : cases) EXPECT_EQ(DataDirFrom(c.text), c.data_dir) << c.text;
+    WriteBytes(dir / "game" / "Sub" / "KOR.HST", Bytes{7});
+    EXPECT_EQ(ResolvePath(DataDirFrom(Sys("/game/Sub")) + "kor.hst"), Disk("/game/Sub/KOR.HST"));
+    EXPECT_EQ(ResolvePath(DataDirFrom(Sys("/game/sub")) + "KOR.HST"), Disk("/game/sub/KOR.HST"));  // not there
+}
+
 TEST_F(Resolution, MatchesEveryComponentWithoutRegardToCaseAndBothSeparators) {
     EXPECT_EQ(ResolvePath(Sys("/GAME\\KOR.SVR")), Disk("/game/kor.svr"));
     EXPECT_EQ(ResolvePath(Sys("\\Game/Sub\\KOR1.DAT")), Disk("/game/sub/Kor1.dat"));

@@ -109,6 +109,34 @@ TEST(Pairplay, WithoutPlayerFilesLeavesAScratchFileOfCountZero) {
     EXPECT_EQ(ReadBytes(dir / "KOR.TMP"), CountBytes(0));
 }
 
+// A data directory that cannot be reached is named as typed and as found on
+// disk, after the system's cause.
+TEST(Splitters, NameAnUnreachableDataDirectoryAsTypedAndAsOnDisk) {
+    struct Case {
+        const char* args;
+        const char* message;  // the whole of standard error
+    } cases[] = {
+        {"KOR.HST", "Path not found: KOR.HST/ is a file, not a directory"},
+        {"kor.hst/", "Path not found: kor.hst/ (on disk KOR.HST) is a file, not a directory"},
+        {"game/KOR.HST/deeper", "Path not found: game/KOR.HST/ (on disk game/kor.hst) is a file, not a directory"},
+        {"Game/missing", "Path not found: Game/missing/ does not exist"},
+        {"missing/game", "Path not found: missing/ does not exist"},
+    };
+    for (const char* program : {"pairhost", "pairplay"}) {
+        for (const Case& c : cases) {
+            TempDir dir;
+            WriteBytes(dir / "KOR.HST", CountBytes(0));
+            std::filesystem::create_directory(dir / "game");
+            WriteBytes(dir / "game" / "kor.hst", CountBytes(0));
+            const auto before = Entries(dir.path());
+            const ProgramRun run = RunProgram(program, {c.args}, dir.path());
+            EXPECT_EQ(run.status, 1) << program << " " << c.args;
+            EXPECT_EQ(run.err, std::string(program) + ": " + c.message + "\n") << program << " " << c.args;
+            EXPECT_EQ(Entries(dir.path()), before) << program << " " << c.args;
+        }
+    }
+}
+
 // Each case: what the directory holds, the command line, and what stderr must
 // name. The run must fail, and what was there before stays as it was.
 TEST(Splitters, StopOnBadInputWithTheCauseAndThePath) {
@@ -118,10 +146,10 @@ TEST(Splitters, StopOnBadInputWithTheCauseAndThePath) {
         const char* directory;  // a directory made in the test directory, or ""
         std::vector<std::string> named;
     } cases[] = {
-        {"pairhost", "/nope", "", {"Path not found", "NOPE"}},
-        {"pairplay", "/nope", "", {"Path not found", "NOPE"}},
-        {"pairhost", "/game extra", "game", {"Path not found", "GAME EXTRA"}},
-        {"pairplay", "/game extra", "game", {"Path not found", "GAME EXTRA"}},
+        {"pairhost", "/nope", "", {"Path not found: ", "/nope/ does not exist"}},
+        {"pairplay", "/nope", "", {"Path not found: ", "/nope/ does not exist"}},
+        {"pairhost", "/game extra", "game", {"Path not found: ", "/game extra/ does not exist"}},
+        {"pairplay", "/game extra", "game", {"Path not found: ", "/game extra/ does not exist"}},
         {"pairhost", "", "KOR.HST", {"KOR.HST"}},
         {"pairplay", "", "kor.tmp", {"kor.tmp"}},
     };

@@ -4,6 +4,9 @@
 //   korgif [options] FILE N OUT.gif
 //   korgif --still TICK|end [options] FILE N OUT.png
 //
+// --set FIELD=VALUE (repeatable) changes the battle before it is played, as
+// korsim's --set does.
+//
 // Exit status: 0 on success, 1 when the show stops with the viewer's error,
 // 2 for usage errors.
 #include <CLI/CLI.hpp>
@@ -26,6 +29,7 @@
 #include "tools/korgif/gif_stream.h"
 #include "tools/korgif/png_still.h"
 #include "tools/korgif/progress.h"
+#include "tools/record_fields.h"
 #include "tools/report_warnings.h"
 #include "viewer/headless_show.h"
 
@@ -55,6 +59,7 @@ struct Options {
     double fps = 25;
     double speed = 1;
     bool quiet = false;
+    std::vector<std::string> set_texts;
 };
 
 // 0 to 2000, or -1 for "end".
@@ -180,8 +185,23 @@ int main(int argc, char** argv) {
                    "play this many times as fast as the show's own pace, 0.0625 (1/16) to 64 (default 1)")
         ->type_name("X");
     app.add_flag("--quiet", o.quiet, "no progress bar");
+    app.add_option("--set", o.set_texts,
+                   "change a field of the battle before it is played, for example left.crew=40 or "
+                   "right.beam_type=8, as korsim --set does (repeatable; the file is never changed)")
+        ->type_name("FIELD=VALUE")
+        ->allow_extra_args(false);
     app.set_version_flag("--version", kVersion);
     if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korgif", kUsageError)) return *end;
+
+    std::vector<kor::tools::FieldSetting> settings;
+    for (const std::string& text : o.set_texts) {
+        try {
+            settings.push_back(kor::tools::ParseFieldSetting(text));
+        } catch (const kor::tools::FieldSettingError& e) {
+            std::cerr << "korgif: --set " << text << ": " << e.message << "\n" << kor::tools::RecordFieldList();
+            return kUsageError;
+        }
+    }
 
     kor::BattleRecord record{};
     int16_t count = 0;
@@ -199,7 +219,7 @@ int main(int argc, char** argv) {
             f = kor::OpenReadOnlyFile(o.file);
             count = kor::ReadCount(f);
             n = BattleNumber("N", o.battle_text, count);
-            record = kor::ReadRecord(f, n);
+            record = kor::tools::WithSettings(kor::ReadRecord(f, n), settings);
         } catch (const kor::FatalError& e) {
             throw UsageError{"cannot read " + o.file + ": " + e.what()};
         }

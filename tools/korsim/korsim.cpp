@@ -2,7 +2,7 @@
 // started korview plays each one when it is chosen in the browser, and reports
 // how each ended.
 //
-//   korsim [--json] FILE [FIRST [LAST]]
+//   korsim [--json] [--odds] [--set FIELD=VALUE]... [--jobs N] FILE [FIRST [LAST]]
 //
 // Exit status: 0 when every battle ran, 1 when the viewer stopped with an error
 // in any battle, 2 for usage errors, a FILE that cannot be read or a report
@@ -17,7 +17,11 @@
 #include "common/battle_file.h"
 #include "common/fatal_error.h"
 #include "tools/command_line.h"
-#include "tools/korsim/battle_report.h"
+#include "tools/korsim/battle_source.h"
+#include "tools/korsim/job_runner.h"
+#include "tools/korsim/odds.h"
+#include "tools/korsim/report_battles.h"
+#include "tools/record_fields.h"
 #include "tools/report_warnings.h"
 #include "viewer/headless_show.h"
 
@@ -39,12 +43,38 @@ static int Main(int argc, char** argv) {
     bool json = false;
     std::string file;
     std::optional<std::string> first_text, last_text;
+    bool odds = false;
+    std::vector<std::string> set_texts;
+    int jobs = korsim::DefaultJobs();
     app.add_flag("--json", json, "one JSON object per battle and line instead of a table");
+    app.add_flag("--odds", odds,
+                 "play each battle from each of the 119 starts of the combat sequence (seed 0 to 118) and "
+                 "report how often each result came, the fewest, median and most ticks, and the result of "
+                 "the record's own seed");
+    app.add_option("--set", set_texts,
+                   "change a field of every battle before it is played, for example left.crew=40 or "
+                   "right.beam_type=8 (repeatable; the file is never changed)")
+        ->type_name("FIELD=VALUE")
+        ->allow_extra_args(false);
+    app.add_option("--jobs", jobs, "play battles, or starts, on N threads (default: one per core); the "
+                                   "report is the same for every N")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     app.add_option("FILE", file, "the battle file (read only; never changed)")->required()->type_name("PATH");
     app.add_option("FIRST", first_text, "first battle to play (default 1)")->type_name("N");
     app.add_option("LAST", last_text, "last battle to play (default: the file's count)")->type_name("N");
     app.set_version_flag("--version", kVersion);
     if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korsim", kUsageError)) return *end;
+
+    std::vector<kor::tools::FieldSetting> settings;
+    for (const std::string& text : set_texts) {
+        try {
+            settings.push_back(kor::tools::ParseFieldSetting(text));
+        } catch (const kor::tools::FieldSettingError& e) {
+            std::cerr << "korsim: --set " << text << ": " << e.message << "\n" << kor::tools::RecordFieldList();
+            return kUsageError;
+        }
+    }
 
     kor::BattleFile f;
     int16_t count = 0;
@@ -68,32 +98,9 @@ static int Main(int argc, char** argv) {
     kor::tools::WarnAboutGameFiles("korsim");
     kor::tools::WarnAboutCount("korsim", file, f, count);
 
-    int status = 0;
-    if (!json) std::cout << korsim::TableHeader() << "\n";
-    for (int32_t n = first; n <= last; ++n) {
-        kor::BattleRecord record{};
-        try {
-            record = kor::ReadRecord(f, n);
-        } catch (const kor::FatalError& e) {
-            std::cerr << "korsim: cannot read " << file << ": " << e.what() << "\n";
-            return kUsageError;
-        }
-        try {
-            auto v = kor::StartHeadlessViewer(record, count);
-            kor::HeadlessKeys keys(*v);
-            kor::PlayHeadless(*v, keys);
-            std::cout << (json ? korsim::JsonLine(n, *v) : korsim::TableRow(n, *v)) << "\n";
-        } catch (const kor::FatalError& e) {
-            status = 1;
-            std::cout << (json ? korsim::JsonErrorLine(n, e.message) : korsim::TableErrorRow(n, record, e.message))
-                      << "\n";
-            std::cout.flush();
-            std::cerr << "korsim: battle " << n << ": " << e.what() << "\n";
-        }
-        // The report is what korsim is for: once it cannot be written there is
-        // no point in playing on.
-        if (!std::cout) break;
-    }
+    const korsim::BattleSource battles{f, file, count, settings};
+    const int status = odds ? korsim::ReportOdds(battles, first, last, json, jobs)
+                            : korsim::ReportBattles(battles, first, last, json, jobs);
     if (!std::cout.flush()) {
         std::cerr << "korsim: cannot write the report to standard output\n";
         return kUsageError;

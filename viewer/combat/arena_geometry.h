@@ -22,10 +22,9 @@ constexpr int16_t kRightPlanetStartX = 570;
 
 constexpr int kLeftPictureX = 10, kRightPictureX = 330, kPictureY = 250;
 
-// Fighter lanes: 20 a side, lane k on the line y = 8k + 20 (lane 1 at y 28,
-// lane 20 at y 180). Lane 9, at y 92 next to the ships' line, is never
+// Fighter lanes (kLanes a side): lane k on the line y = 8k + 20 (lane 1 at
+// y 28, lane 20 at y 180). Lane 9, at y 92 next to the ships' line, is never
 // launched into.
-constexpr int kLanes = 20;
 constexpr int kCentreLane = 9;
 constexpr int LaneY(int lane) { return 8 * lane + 20; }
 

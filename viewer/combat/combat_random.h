@@ -43,8 +43,9 @@ inline int16_t CombatRandom(CombatState& state, int16_t lo, int16_t hi) {
     const int32_t p = (int32_t{hi} - int32_t{lo}) * t + 500;
     // Division truncates toward zero; floor rounds a negative quotient down.
     const int32_t q = p / 1000 - (p % 1000 < 0 ? 1 : 0);
-    // With lo above hi the sum can pass the 16-bit range.
-    return Saturate16(int64_t{lo} + q);
+    // Every entry is below 1000, so the result lies between lo and hi (in
+    // either order): always a 16-bit value.
+    return static_cast<int16_t>(lo + q);
 }
 
 // lo + floor(|hi - lo| * u) for a fraction u in [0, 1).

@@ -99,26 +99,30 @@ bool FightGoesOn(const Viewer& v) {
 }
 
 void SetUpShow(Viewer& v) {
+    // 1. The arena, the starting state and the panel.
     SetUpArena(v);
     StartCombatState(v);
     DrawStatusPanel(v);
 
+    // 2. No tick played yet.
     CombatState& st = v.combat;
     st.tick = 0;
     for (Side side : {LEFT, RIGHT}) {
-        // The fighters' x positions are left as they were: an empty lane's x
-        // means nothing.
+        // 3. Empty lanes, empty beams and launchers. The fighters' x positions
+        // are left as they were: an empty lane's x means nothing.
         st.lane_state[side].fill(0);
         st.beam_charge[side].fill(0);
         st.tube_charge[side].fill(0);
-        // A side that starts with full shields starts with every beam charged
-        // and every launcher 30 ticks into its load.
+        // 4. A side that starts with full shields (after the caps of
+        // StartCombatState) starts with every beam charged and every launcher
+        // 30 ticks into its load, whatever its counts.
         if (ShieldOf(v.battle, side) == 100) {
             for (int i = 1; i <= kMaxWeapons; ++i) {
                 st.tube_charge[side][i] = 30;
                 st.beam_charge[side][i] = 100;
             }
         }
+        // 5. The damage that puts the side out of the fight.
         st.damage_limit[side] = SideOf(v.battle, side).owner == 2 ? kOwnerTwoDamageLimit : kDamageLimit;
     }
 }
@@ -164,8 +168,7 @@ bool PlayTick(Viewer& v) {
     RechargeBeams(v, LEFT);
     RechargeBeams(v, RIGHT);
 
-    // 16. The key poll.
-    // Any other key is taken and ignored.
+    // 16. The key poll: escape ends the show; any other key is taken and ignored.
     return poll_key(v.screen) != kKeyEscape;
 }
 

@@ -24,15 +24,15 @@ void DrawStatusPanel(Viewer& v);
 void EraseMarkers(Viewer& v);
 void EraseShieldRings(Viewer& v);
 void DrawShieldRings(Viewer& v);
+// The white outline of the target's shield ring when its shield is up; it
+// stays until the next tick's ring refresh. Beam and torpedo hits use it.
+void FlashShieldCircle(Viewer& v, Side target);
 
 // Beams
 void RechargeBeams(Viewer& v, Side side);
 void FireBeamAtShip(Viewer& v, Side side, int n);
 void FireBeamAtFighter(Viewer& v, Side side, int n);
 void DrawChargeBars(Viewer& v, Side side);
-// The white outline of the target's shield ring when its shield is up; it
-// stays until the next tick's ring refresh. Beam and torpedo hits use it.
-void FlashShieldCircle(Viewer& v, Side target);
 
 // Torpedoes
 void FireTorpedo(Viewer& v, Side side);
@@ -45,7 +45,8 @@ void SparkBurst(Viewer& v, int x, int y);
 // The show. RunCombatShow is exactly SetUpShow, then PlayTick while
 // FightGoesOn, then ShowOutcome and the closing wait; a player that seeks
 // through a show may run these steps itself, from a Viewer copied between
-// two ticks.
+// two ticks (the copy shares the screen's presenter and key source with its
+// original until it is given its own).
 enum class ShowEnd { outcome, escape };
 ShowEnd RunCombatShow(Viewer& v);
 // The arena, the combat state and the charges and limits of both sides.

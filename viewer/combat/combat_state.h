@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "common/battle_record.h"
+#include "viewer/combat/counts.h"
 
 namespace kor {
+
+// Fighter lanes a side, numbered from 1.
+constexpr int kLanes = 20;
 
 // A show ends after this many ticks at the latest.
 constexpr int kTickLimit = 2000;
@@ -22,10 +26,10 @@ struct CombatState {
     int16_t tick = 0;
     int32_t random_index = 0;  // entry used by the last CombatRandom draw
     std::array<int16_t, 3> damage_limit{};
-    std::array<std::array<int16_t, 11>, 3> beam_charge{};  // beams 1..10
-    std::array<std::array<int16_t, 11>, 3> tube_charge{};  // launchers 1..10
-    std::array<std::array<int16_t, 21>, 3> lane_state{};   // lanes 1..20
-    std::array<std::array<int16_t, 21>, 3> lane_x{};
+    std::array<std::array<int16_t, kMaxWeapons + 1>, 3> beam_charge{};  // beams 1..10
+    std::array<std::array<int16_t, kMaxWeapons + 1>, 3> tube_charge{};  // launchers 1..10
+    std::array<std::array<int16_t, kLanes + 1>, 3> lane_state{};        // lanes 1..20
+    std::array<std::array<int16_t, kLanes + 1>, 3> lane_x{};
 
     // Every CombatRandom call is counted; tests may also record each call's range.
     uint64_t draws = 0;

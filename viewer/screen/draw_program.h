@@ -122,7 +122,8 @@ struct DrawProgram {
                 colour = int(c.value & 15);
             } else {
                 if (move_count == kMaxMoves || c.value >= kMaxLength) return;
-                moves[size_t(move_count++)] = Move{int8_t(colour), int32_t(c.value), y * kScreenW + x, c.dx + c.dy * kScreenW};
+                const int32_t step = c.dx + c.dy * kScreenW;
+                moves[size_t(move_count++)] = Move{int8_t(colour), int32_t(c.value), y * kScreenW + x, step};
                 const int32_t tx = x + c.dx * int32_t(c.value), ty = y + c.dy * int32_t(c.value);
                 pixels += c.value + 1;
                 min_x = std::min({min_x, x, tx});

@@ -37,7 +37,9 @@
 // ("No display") that says so and how to run the program under a virtual
 // display (Xvfb); also where SDL would fall back to a video driver that shows
 // nothing ("offscreen", "dummy"), unless SDL_VIDEODRIVER asks for it by name
-// (tests and benchmarks do).
+// (tests and benchmarks do). SDL's own log and the complaints of the libraries
+// beneath it (libwayland's about XDG_RUNTIME_DIR) are kept off standard error:
+// the program tells its users what went wrong in its own words.
 #include <array>
 #include <chrono>
 #include <cstdint>

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,14 +142,11 @@ class KorviewFirstContact : public ::testing::Test {
 protected:
     void SetUp() override {
         bin_ = KOR_BIN_DIR;
-        std::string templ = (fs::temp_directory_path() / "kor_first_window_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        work_ = templ;
+        work_ = scratch_.path();
     }
     void TearDown() override {
         Stop(korview_);
         Stop(xvfb_);
-        if (!work_.empty()) fs::remove_all(work_);
     }
 
     bool HaveXTools() {
@@ -234,6 +233,7 @@ protected:
         return last;
     }
 
+    kor::test::TempDir scratch_;
     fs::path bin_, work_, demo_;
     std::string display_;
     pid_t xvfb_ = -1, korview_ = -1;
@@ -282,8 +282,7 @@ TEST_F(KorviewFirstContact, ScriptsTurnTheBoxOffAndStillReadTheMessage) {
     ASSERT_TRUE(status) << "korview waits for a box nobody asked for";
     korview_ = -1;
     EXPECT_EQ(*status, 1);
-    EXPECT_NE(ReadText(work_ / "korview.err").find("korview: Path not found"), std::string::npos)
-        << ReadText(work_ / "korview.err");
+    EXPECT_EQ(ReadText(work_ / "korview.err"), "korview: Path not found: nowhere/ does not exist\n");
 }
 
 TEST_F(KorviewFirstContact, FullScreenAndBackWithoutAWindowManagerFitsThePictureAgain) {

@@ -18,16 +18,13 @@ const char* const kPrograms[] = {"pairhost", "pairplay", "korview", "korsim", "k
 class FirstContact : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kor_first_contact_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         // No display at all: a program that opened a window would fail here.
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("SDL_VIDEODRIVER");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    kor::test::TempDir scratch_;
+    fs::path dir_ = scratch_.path();
 };
 
 TEST_F(FirstContact, EveryProgramAnswersHelpAndVersionOnStandardOutput) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "viewer/combat/combat_random.h"
@@ -108,6 +111,26 @@ TEST(CombatRandom, RoundingOfTheScaledEntry) {
         st.random_index = c.seed;
         EXPECT_EQ(CombatRandom(st, c.lo, c.hi), c.expected) << c.lo << ".." << c.hi << " seed " << c.seed;
         EXPECT_EQ(st.random_index, c.seed + 1);
+    }
+}
+
+// Every entry against the rule written out in floating point, over ranges in
+// either order up to the widest: lo + floor((hi - lo) * t / 1000 + 0.5), which
+// always lies between lo and hi.
+TEST(CombatRandom, EveryEntryFollowsTheRuleInEitherOrder) {
+    const std::pair<int16_t, int16_t> ranges[] = {
+        {1, 20}, {20, 1}, {2, 6}, {-5, 5}, {5, -5}, {-32768, 32767}, {32767, -32768}, {-32768, -32768}};
+    for (auto [lo, hi] : ranges) {
+        for (int32_t entry = 0; entry <= 119; ++entry) {
+            CombatState st;
+            st.random_index = entry - 1;
+            const long double scaled = static_cast<long double>(hi - lo) * kCombatTable[entry] / 1000;
+            const long double exact = lo + std::floor(scaled + 0.5L);
+            const int16_t r = CombatRandom(st, lo, hi);
+            ASSERT_EQ(r, exact) << lo << ".." << hi << " entry " << entry;
+            ASSERT_GE(r, std::min(lo, hi));
+            ASSERT_LE(r, std::max(lo, hi));
+        }
     }
 }
 

@@ -165,7 +165,6 @@ TEST(Kordemo, ContactSheetWithADirectoryDrawsOnlyAndLeavesTheDirectoryAlone) {
     EXPECT_EQ(ReadBytes(base / "game" / "KOR.HST"), (Bytes{7, 7, 7})) << "the game there is not overwritten";
     EXPECT_EQ(std::distance(fs::directory_iterator(base / "game"), fs::directory_iterator()), 1)
         << "nothing is written into the directory";
-    fs::remove_all(base);
 }
 
 // ---- Font ----

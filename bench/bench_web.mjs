@@ -1,0 +1,152 @@
+// korweb's speed and size, against its targets:
+//   the heavy show in wasm (node) within 2.5x of native korsim;
+//   seekTick to random ticks of the heavy battle in Chromium: median within
+//     16 ms, none above 50 ms;
+//   the site without the demo bundle: at most 400 KB compressed (gzip -9);
+//   playing at the default pace: under 25 % of a core in headless Chromium.
+//
+//   node bench/bench_web.mjs SITE_DIR BIN_DIR
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const [site, bin] = process.argv.slice(2).map((p) => path.resolve(p));
+process.env.KORWEB_SITE = site;
+process.env.KOR_BIN = bin;
+const support = await import(path.join(root, 'web/tests/support.mjs'));
+
+// A stand-in for node:test's context: only after() is used.
+const cleanups = [];
+const t = { after: (f) => cleanups.push(f) };
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const results = [];
+function report(name, value, unit, target, ok) {
+  results.push(ok);
+  console.log(`${name}: ${value.toFixed(2)} ${unit} (target ${target}) ${ok ? 'ok' : 'MISSED'}`);
+}
+
+try {
+  const dir = support.demoFolder(t);
+  // The heavy battle twenty times over, so that a program's start is shared out.
+  const heavy = fs.readFileSync(path.join(dir, 'heavy.dat')).subarray(2, 102);
+  const repeats = 20;
+  const many = Buffer.alloc(2 + 100 * repeats);
+  many.writeInt16LE(repeats, 0);
+  for (let i = 0; i < repeats; i++) heavy.copy(many, 2 + 100 * i);
+  fs.writeFileSync(path.join(dir, 'heavy20.dat'), many);
+
+  // 1. The heavy show, native and in wasm.
+  const nativeRuns = [];
+  for (let i = 0; i < 5; i++) {
+    const a = performance.now();
+    execFileSync(path.join(bin, 'korsim'), ['--jobs', '1', '--json', 'heavy20.dat'], { cwd: dir, stdio: 'ignore' });
+    nativeRuns.push((performance.now() - a) / repeats);
+  }
+  const m = await support.loadEngine();
+  m.openFiles(dir, ['heavy20.dat', ...support.gameFiles]);
+  for (let n = 1; n <= 5; n++) m.row(n);  // until the engine's code is optimised
+  const wasmRuns = [];
+  for (let n = 1; n <= repeats; n++) {
+    const a = performance.now();
+    m.row(n);
+    wasmRuns.push(performance.now() - a);
+  }
+  const native = median(nativeRuns), wasm = median(wasmRuns);
+  console.log(`heavy show: native ${native.toFixed(2)} ms, wasm (node ${process.version}) ${wasm.toFixed(2)} ms`);
+  report('heavy show, wasm over native', wasm / native, 'x', '2.5x at most', wasm / native <= 2.5);
+
+  // 2. The site's size without the demo bundle.
+  let bytes = 0;
+  for (const f of fs.readdirSync(site)) {
+    const p = path.join(site, f);
+    if (fs.statSync(p).isFile()) bytes += zlib.gzipSync(fs.readFileSync(p), { level: 9 }).length;
+  }
+  report('site without the demo, gzip -9', bytes / 1024, 'KB', '400 KB at most', bytes <= 400 * 1024);
+
+  // 3. and 4. In headless Chromium: seeks, and the cost of playing.
+  const served = await support.serveSite(t);
+  const browser = await support.launchChromium(t);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  await page.goto(served.url);
+  await page.waitForFunction(() => window.korweb);
+  const input = await page.$('#files');
+  await input.uploadFile(...['heavy.dat', ...support.gameFiles].map((f) => path.join(dir, f)));
+  await page.waitForFunction(() => window.korweb.battles().length === 1);
+  const opened = await page.evaluate(async () => {
+    const a = performance.now();
+    await window.korweb.play(1);
+    window.korweb.pause();
+    return performance.now() - a;
+  });
+  console.log(`opening the heavy battle (one headless run, snapshots): ${opened.toFixed(1)} ms`);
+  const seeks = await page.evaluate(async () => {
+    const times = [];
+    for (let i = 0; i < 300; i++) {
+      const tick = Math.floor(Math.random() * 2001);
+      const a = performance.now();
+      await window.korweb.seekTick(tick);
+      times.push(performance.now() - a);
+    }
+    return times;
+  });
+  const seekMedian = median(seeks), seekMax = Math.max(...seeks);
+  report('seekTick, heavy battle, median of 300', seekMedian, 'ms', '16 ms at most', seekMedian <= 16);
+  report('seekTick, heavy battle, slowest', seekMax, 'ms', '50 ms at most', seekMax <= 50);
+
+  // The page's own work for one frame: the engine's screen at a moment and
+  // its drawing into the canvas, for successive frames of the show.
+  const frameMs = await page.evaluate(async () => {
+    const a = performance.now();
+    for (let i = 0; i < 600; i++) await window.korweb.seekTime(20000 + i * 1000 / 60);
+    return (performance.now() - a) / 600;
+  });
+  console.log(`one frame of the page (screen at a moment, into the canvas): ${frameMs.toFixed(2)} ms`);
+
+  // CPU time of every Chromium process while the show plays at speed 1.
+  const pid = browser.process().pid;
+  const tick = 100;  // clock ticks per second (USER_HZ) on Linux
+  function cpuSeconds() {
+    const ids = [pid];
+    for (const p of fs.readdirSync('/proc').filter((x) => /^\d+$/.test(x))) {
+      try {
+        const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        if (ids.includes(Number(fields[1])) && !ids.includes(Number(p))) ids.push(Number(p));
+      } catch { /* gone */ }
+    }
+    let total = 0;
+    const each = {};
+    for (const p of ids) {
+      try {
+        const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const cmd = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8');
+        const kind = (cmd.match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+        const s = (Number(fields[11]) + Number(fields[12])) / tick;
+        each[kind] = (each[kind] || 0) + s;
+        total += s;
+      } catch { /* gone */ }
+    }
+    cpuSeconds.each = each;
+    return total;
+  }
+  await page.evaluate(() => window.korweb.seekTime(0).then(() => window.korweb.resume()));
+  await new Promise((r) => setTimeout(r, 1000));
+  const c0 = cpuSeconds(), w0 = performance.now();
+  await new Promise((r) => setTimeout(r, 10000));
+  const e0 = cpuSeconds.each;
+  const c1 = cpuSeconds(), w1 = performance.now();
+  const parts = Object.entries(cpuSeconds.each).map(([k, v]) => `${k} ${((100 * (v - (e0[k] || 0))) / ((w1 - w0) / 1000)).toFixed(1)} %`);
+  console.log('by process: ' + parts.join(', '));
+  const state = await page.evaluate(() => window.korweb.state());
+  const share = (100 * (c1 - c0)) / ((w1 - w0) / 1000);
+  console.log(`played to ${(state.ms / 1000).toFixed(1)} s, tick ${state.tick}, at speed ${state.speed}`);
+  report('playing at the default pace, all Chromium processes', share, '% of a core', 'under 25 %', share < 25);
+} finally {
+  for (const f of cleanups.reverse()) await f();
+}
+process.exitCode = results.every(Boolean) ? 0 : 1;

@@ -1,0 +1,114 @@
+#pragma once
+// korsim's way of using the machine: numbered jobs (battles, or starts of a
+// battle) played on several worker threads, their results handed back in job
+// order on the calling thread, so that the report is the same, byte for byte,
+// whatever the number of workers.
+//
+// A job builds everything it plays with (its own viewer, and with it the
+// viewer's private scratch file) on the worker that runs it, and drops it
+// there: workers share nothing but the job counter and the finished results.
+// Workers run at most a fixed window of jobs ahead of the last result handed
+// back, so memory stays the same however many jobs there are.
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace korsim {
+
+// The number of workers when none is asked for: one per core.
+int DefaultJobs();
+
+// Runs work(0) to work(count - 1) on `jobs` workers (1: one after another on
+// the calling thread, no other thread started) and calls emit(i, result) on
+// the calling thread for i = 0, 1, 2, ... in order. When emit returns false no
+// further job is started and no further result handed back. An exception from
+// a job is thrown from here, in its job's turn, after the workers have ended;
+// so is one from emit.
+template <class Result>
+void RunInOrder(int64_t count, int jobs, const std::function<Result(int64_t)>& work,
+                const std::function<bool(int64_t, Result&&)>& emit) {
+    if (jobs <= 1) {
+        for (int64_t i = 0; i < count; ++i)
+            if (!emit(i, work(i))) return;
+        return;
+    }
+
+    // Results of jobs i to i + window - 1, where i is the next one to hand
+    // back: job j's result lives in slot j % window until it is handed back.
+    // A window of many jobs a worker keeps every worker busy while a long job
+    // holds up the order.
+    const int64_t window = std::max<int64_t>(64, int64_t{jobs} * 16);
+    struct Slot {
+        std::optional<Result> result;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+    std::vector<Slot> slots(static_cast<size_t>(window));
+    std::mutex mutex;
+    std::condition_variable result_ready, room_ahead;
+    int64_t next_job = 0, next_emit = 0;
+    bool stop = false;
+
+    auto worker = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            room_ahead.wait(lock, [&] { return stop || next_job >= count || next_job < next_emit + window; });
+            if (stop || next_job >= count) return;
+            const int64_t i = next_job++;
+            lock.unlock();
+            Slot done;
+            try {
+                done.result.emplace(work(i));
+            } catch (...) {
+                done.failure = std::current_exception();
+            }
+            done.done = true;
+            lock.lock();
+            slots[static_cast<size_t>(i % window)] = std::move(done);
+            result_ready.notify_one();
+        }
+    };
+
+    std::vector<std::thread> workers;
+    // Ends the workers however this function is left: at the end, when emit
+    // asks to stop, or when a result is a failure.
+    struct EndWorkers {
+        std::vector<std::thread>& workers;
+        std::mutex& mutex;
+        bool& stop;
+        std::condition_variable& room_ahead;
+        ~EndWorkers() {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            room_ahead.notify_all();
+            for (std::thread& t : workers) t.join();
+        }
+    } end_workers{workers, mutex, stop, room_ahead};
+    const int64_t started = std::min<int64_t>(jobs, count);
+    for (int64_t w = 0; w < started; ++w) workers.emplace_back(worker);
+
+    for (int64_t i = 0; i < count; ++i) {
+        Slot slot;
+        {
+            std::unique_lock lock(mutex);
+            Slot& s = slots[static_cast<size_t>(i % window)];
+            result_ready.wait(lock, [&] { return s.done; });
+            slot = std::move(s);
+            s = Slot{};
+            next_emit = i + 1;
+        }
+        room_ahead.notify_all();
+        if (slot.failure) std::rethrow_exception(slot.failure);
+        if (!emit(i, std::move(*slot.result))) return;
+    }
+}
+
+}  // namespace korsim

@@ -1,0 +1,180 @@
+// korsim --odds: each battle played from every start of the combat sequence,
+// and the report of how often each result came.
+#include "tools/korsim/odds.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "common/fatal_error.h"
+#include "tools/korsim/job_runner.h"
+#include "viewer/headless_show.h"
+
+namespace korsim {
+
+namespace {
+
+using Json = nlohmann::ordered_json;  // keys in the order written
+
+const char* const kErrorResult = "error";
+constexpr int kViewerError = 1;  // korsim's exit status when a show stopped on an error
+constexpr int kFileError = 2;    // ... and when the battle file failed
+
+// The jobs of one battle: its 119 starts, then its own seed, which is played
+// apart only when it is not one of the starts (a seed of 119 and up, or below
+// 0, as a record may carry).
+constexpr int64_t kJobsPerBattle = kStarts + 1;
+constexpr int64_t kOwnSeedJob = kStarts;
+
+bool IsAStart(int32_t seed) { return seed >= 0 && seed < kStarts; }
+
+struct Ticks {
+    int fewest, median, most;
+};
+
+// Fewest, median and most ticks of the starts whose show ran to its end; the
+// median of an even number of them is the lower of the two middle ones.
+std::optional<Ticks> TickSpread(const BattleOdds& odds) {
+    std::vector<int> ticks;
+    for (const StartResult& s : odds.by_start)
+        if (s.error.empty()) ticks.push_back(s.ticks);
+    if (ticks.empty()) return std::nullopt;
+    std::sort(ticks.begin(), ticks.end());
+    return Ticks{ticks.front(), ticks[(ticks.size() - 1) / 2], ticks.back()};
+}
+
+std::string Format(const char* fmt, auto... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+std::string SideText(const kor::Combatant& c, bool planet) {
+    return kor::PlainName(c) + " (" + std::to_string(c.owner) + (planet ? ", planet)" : ")");
+}
+
+}  // namespace
+
+StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t seed) {
+    kor::BattleRecord battle = record;
+    battle.seed = seed;
+    try {
+        // A fresh viewer for every show, as for every battle of a plain run.
+        auto v = kor::StartHeadlessViewer(battle, count);
+        kor::HeadlessKeys keys(*v);
+        kor::PlayHeadless(*v, keys);
+        return {kor::OutcomeText(*v), v->combat.tick, {}};
+    } catch (const kor::FatalError& e) {
+        return {kErrorResult, 0, e.message};
+    }
+}
+
+std::vector<std::pair<std::string, int>> ResultCounts(const BattleOdds& odds) {
+    std::map<std::string, int> counted;  // in the order of the words
+    for (const StartResult& s : odds.by_start) ++counted[s.result];
+    std::vector<std::pair<std::string, int>> counts(counted.begin(), counted.end());
+    std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return counts;
+}
+
+std::string OddsJsonLine(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds) {
+    Json j;
+    j["battle"] = n;
+    j["seed"] = record.seed;
+    j["starts"] = kStarts;
+    Json counts = Json::object();
+    for (const auto& [result, count] : ResultCounts(odds)) counts[result] = count;
+    j["odds"] = counts;
+    const std::optional<Ticks> spread = TickSpread(odds);
+    j["ticks"] = spread ? Json{{"fewest", spread->fewest}, {"median", spread->median}, {"most", spread->most}}
+                        : Json{{"fewest", nullptr}, {"median", nullptr}, {"most", nullptr}};
+    j["seed_result"] = odds.seed_result.result;
+    if (!odds.seed_result.error.empty()) j["seed_error"] = odds.seed_result.error;
+    Json by_start = Json::array();
+    for (const StartResult& s : odds.by_start) {
+        Json one;
+        one["result"] = s.result;
+        if (s.error.empty())
+            one["ticks"] = s.ticks;
+        else
+            one["error"] = s.error;
+        by_start.push_back(one);
+    }
+    j["by_start"] = by_start;
+    // Names and messages are the system's own bytes; any byte that is not
+    // UTF-8 is replaced rather than stopping the report.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds) {
+    std::string row = Format("%6d  ", n) + SideText(record.left, false) + " vs " +
+                      SideText(record.right, record.right_is_planet == 1) + "  ";
+    bool first = true;
+    for (const auto& [result, count] : ResultCounts(odds)) {
+        row += (first ? "" : " \u00b7 ") + result + " " + std::to_string(count);
+        first = false;
+    }
+    if (const std::optional<Ticks> spread = TickSpread(odds))
+        row += Format("  ticks %d to %d, median %d", spread->fewest, spread->most, spread->median);
+    else
+        row += "  ticks -";
+    return row + "  this turn: " + odds.seed_result.result;
+}
+
+int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs) {
+    // Job j plays battle first + j / kJobsPerBattle from start j % kJobsPerBattle;
+    // nothing (no result) is the own seed's job of a battle whose seed is one
+    // of the starts.
+    using JobResult = std::optional<StartResult>;
+    const int64_t count = (int64_t{last} - first + 1) * kJobsPerBattle;
+    auto battle_of = [&](int64_t job) { return static_cast<int32_t>(first + job / kJobsPerBattle); };
+    auto work = [&](int64_t job) -> JobResult {
+        const kor::BattleRecord record = battles.Read(battle_of(job));
+        const int64_t start = job % kJobsPerBattle;
+        if (start < kStarts) return PlayWithSeed(record, battles.count, static_cast<int32_t>(start));
+        if (IsAStart(record.seed)) return std::nullopt;
+        return PlayWithSeed(record, battles.count, record.seed);
+    };
+
+    int status = 0;
+    BattleOdds odds;
+    auto emit = [&](int64_t job, JobResult&& result) {
+        const int64_t start = job % kJobsPerBattle;
+        if (start < kStarts) {
+            odds.by_start[static_cast<size_t>(start)] = std::move(*result);
+            return true;
+        }
+        const int32_t n = battle_of(job);
+        const kor::BattleRecord record = battles.Read(n);
+        odds.seed_result = result ? std::move(*result) : odds.by_start[static_cast<size_t>(record.seed)];
+        std::cout << (json ? OddsJsonLine(n, record, odds) : OddsTableRow(n, record, odds)) << "\n";
+        const auto failed = std::find_if(odds.by_start.begin(), odds.by_start.end(),
+                                         [](const StartResult& s) { return !s.error.empty(); });
+        if (failed != odds.by_start.end() || !odds.seed_result.error.empty()) {
+            status = kViewerError;
+            std::cout.flush();
+            const std::string& message =
+                failed != odds.by_start.end() ? failed->error : odds.seed_result.error;
+            const auto errors = std::count_if(odds.by_start.begin(), odds.by_start.end(),
+                                              [](const StartResult& s) { return !s.error.empty(); });
+            std::cerr << "korsim: battle " << n << ": " << errors << " of " << kStarts
+                      << " starts stopped with an error: " << message << "\n";
+        }
+        // The report is what korsim is for: once it cannot be written there
+        // is no point in playing on.
+        return bool(std::cout);
+    };
+    try {
+        RunInOrder<JobResult>(count, jobs, work, emit);
+    } catch (const UnreadableFile& e) {
+        std::cout.flush();
+        std::cerr << "korsim: cannot read " << battles.path << ": " << e.message << "\n";
+        return kFileError;
+    }
+    return status;
+}
+
+}  // namespace korsim

@@ -1,0 +1,58 @@
+#pragma once
+// korsim --odds: every course a battle can take. A show's every decision is
+// drawn from the fixed 119-entry sequence, and the record's seed says only
+// where in the sequence the show starts: seeds 0 to 118 start at entries 1 to
+// 119, every seed from 119 up starts where 0 does, -1 starts on entry 0 (its
+// first draw gives the range's low end), and a seed below -1 starts where the
+// seed raised by a multiple of 119 into 0 to 118 does. So the seeds the game
+// deals, 0 to 118, are all the courses a battle can take: played from each of
+// them, a battle gives its exact odds, with no sampling.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/battle_record.h"
+#include "tools/korsim/battle_source.h"
+
+namespace korsim {
+
+// The starts of the sequence: seeds 0 to 118.
+constexpr int32_t kStarts = 119;
+
+// How one show ended.
+struct StartResult {
+    std::string result;  // the table's result words ("right captured", ...), or "error"
+    int16_t ticks = 0;
+    std::string error;   // the viewer's message when the show stopped on it
+};
+
+// Plays the battle once, with the seed set to `seed` and everything else of
+// the record unchanged, as a plain korsim run plays it.
+StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t seed);
+
+// One battle's odds.
+struct BattleOdds {
+    std::array<StartResult, kStarts> by_start;  // seed 0 to 118
+    StartResult seed_result;                    // the record's own seed
+};
+
+// The count of each result over the starts, the most frequent first (equal
+// counts in the order of the result words).
+std::vector<std::pair<std::string, int>> ResultCounts(const BattleOdds& odds);
+
+// {"battle": N, "seed": S, "starts": 119, "odds": {...}, "ticks": {"fewest",
+// "median", "most"}, "seed_result": ..., "by_start": [{"result", "ticks"} or
+// {"result": "error", "error"}, ... for seed 0 to 118]}
+std::string OddsJsonLine(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds);
+// N  LEFT (owner) vs RIGHT (owner)  RESULT COUNT · ...  ticks F to M, median D  this turn: RESULT
+std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds);
+
+// Reports the odds of battles first to last, one line each, on `jobs`
+// workers; the report does not depend on their number. Returns korsim's exit
+// status: 1 when a show stopped on a viewer error, 2 when the file or the
+// report failed.
+int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs);
+
+}  // namespace korsim

@@ -1,0 +1,123 @@
+// Choosing the battle file of a game folder, and the battle list's rows.
+#include "web/game_folder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "common/battle_file.h"
+#include "common/data_dir.h"
+#include "common/fatal_error.h"
+#include "tools/korsim/battle_report.h"
+#include "viewer/headless_show.h"
+#include "viewer/startup.h"
+
+namespace korweb {
+
+namespace {
+
+using Json = nlohmann::ordered_json;  // keys in the order written
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool AnyPairFile(const std::string& dir) {
+    for (int a = 1; a <= 10; ++a)
+        for (int b = a + 1; b <= 11; ++b)
+            if (kor::FileExists(dir + kor::PairFileName(a, b))) return true;
+    return false;
+}
+
+// The battle file the viewer would show, or empty.
+std::string ChooseBattleFile(GameFolder& g, const std::vector<std::string>& names) {
+    // 1. Pair files, merged into the show file in pair order.
+    if (AnyPairFile(g.dir)) {
+        kor::Viewer merger;
+        merger.data_dir = g.dir;
+        kor::MergePairFiles(merger);
+        return g.dir + "kor.svr";
+    }
+    // 2. A show file, the host file, a player file.
+    std::vector<std::string> known{kor::kShowFileName, kor::kHostFileName};
+    for (int p = 1; p <= 11; ++p) known.push_back("KOR" + std::to_string(p) + ".DAT");
+    for (const std::string& name : known)
+        if (kor::FileExists(g.dir + name)) return g.dir + name;
+    // 3. A single file that is none of the game's own (nor the pictures'
+    // scratch file a viewer leaves behind): a battle file of any name.
+    const std::string not_battles[] = {kor::kFontFileName, kor::kPictureFileName, kor::kBeamSpecFileName,
+                                       kor::kTorpSpecFileName, Upper(kor::kPictureScratchFileName)};
+    std::vector<std::string> others;
+    for (const std::string& name : names) {
+        if (std::find(std::begin(not_battles), std::end(not_battles), Upper(name)) == std::end(not_battles))
+            others.push_back(name);
+    }
+    if (others.size() == 1) return g.dir + others.front();
+    return {};
+}
+
+Json Side(const kor::Combatant& c) {
+    Json j;
+    j["name"] = kor::PlainName(c);
+    j["owner"] = c.owner;
+    return j;
+}
+
+// Battle number, both sides: the start of every row.
+Json RowStart(int32_t n, const kor::BattleRecord& b) {
+    Json j;
+    j["battle"] = n;
+    j["left"] = Side(b.left);
+    j["right"] = Side(b.right);
+    j["right"]["planet"] = b.right_is_planet == 1;
+    return j;
+}
+
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+GameFolder OpenGameFolder(const std::string& dir, const std::vector<std::string>& names) {
+    GameFolder g;
+    g.dir = dir;
+    // The warnings name the files as the player gave them, without the folder.
+    for (std::string w : kor::GameFileWarnings(dir)) g.warnings.push_back(w.starts_with(dir) ? w.substr(dir.size()) : w);
+    try {
+        g.battle_file = ChooseBattleFile(g, names);
+        if (const auto on_disk = kor::ResolvePath(g.battle_file); on_disk && !g.battle_file.empty())
+            g.battle_file = *on_disk;
+        if (g.battle_file.empty()) {
+            g.error = "No battle file among the files given (a show, pair, host or player file)";
+            return g;
+        }
+        const std::string shown = g.battle_file.substr(dir.size());
+        g.count = kor::ReadCount(kor::OpenReadOnlyFile(g.battle_file));
+        if (g.count < 1) g.error = shown + " holds no battles";
+    } catch (const kor::FatalError& e) {
+        g.error = e.what();
+    }
+    if (!g.error.empty()) g.count = 0;
+    return g;
+}
+
+BattleSummary SumUpBattle(const GameFolder& g, int32_t n) {
+    const kor::BattleRecord record = kor::ReadRecord(kor::OpenReadOnlyFile(g.battle_file), n);
+    BattleSummary s;
+    Json row = RowStart(n, record);
+    try {
+        auto v = kor::StartHeadlessViewer(record, g.count, g.dir);
+        kor::HeadlessKeys keys(*v);
+        kor::PlayHeadless(*v, keys);
+        s.korsim_json = korsim::JsonLine(n, *v);
+        row["result"] = kor::OutcomeText(*v);
+        row["ticks"] = v->combat.tick;
+    } catch (const kor::FatalError& e) {
+        s.korsim_json = korsim::JsonErrorLine(n, e.message);
+        row["error"] = e.message;
+    }
+    s.row_json = Dump(row);
+    return s;
+}
+
+}  // namespace korweb

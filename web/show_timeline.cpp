@@ -1,0 +1,184 @@
+// A show laid out in virtual time: one headless run keeps snapshots of the
+// Viewer between ticks, and every moment is drawn by playing on from the
+// nearest one.
+#include "web/show_timeline.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/fatal_error.h"
+#include "viewer/combat/combat_show.h"
+#include "viewer/headless_show.h"
+
+namespace korweb {
+
+using kor::Viewer;
+
+namespace {
+
+// A copy of a Viewer that plays on by itself: no presenter, no keys.
+Viewer Detached(const Viewer& v) {
+    Viewer copy = v;
+    copy.screen.presenter = nullptr;
+    copy.screen.keys = nullptr;
+    return copy;
+}
+
+// The rest of RunCombatShow from a Viewer between two ticks (or, with
+// `set_up`, from the Viewer as the browser hands the battle over): the same
+// steps in the same order.
+void PlayOn(Viewer& v, bool set_up) {
+    if (set_up) kor::SetUpShow(v);
+    while (kor::FightGoesOn(v)) {
+        if (!kor::PlayTick(v)) return;
+    }
+    kor::ShowOutcome(v);
+    kor::wait_key(v.screen);
+}
+
+// Keeps the frame that the window shows at one virtual time: the one presented
+// at a frame time at or before it, with the next frame time after it. Once
+// kept, the show has nothing more to give and is stopped.
+class MomentCapture : public kor::Presenter {
+public:
+    struct Taken {};
+
+    MomentCapture(const Viewer& v, int64_t at_ns, RgbaFrame& out, int64_t frame_in_out)
+        : v_(v), at_ns_(at_ns), out_(out), frame_in_out_(frame_in_out) {}
+
+    void present(const kor::ScreenSurface& s, int64_t frame_time_ns) override {
+        if (frame_time_ns > at_ns_ || s.clock.next_frame_ns <= at_ns_) return;
+        if (frame_time_ns != frame_in_out_) changed = TakeRgba(s, out_);
+        tick = v_.combat.tick;
+        frame_ns = frame_time_ns;
+        throw Taken{};
+    }
+
+    int16_t tick = 0;
+    int64_t frame_ns = -1;
+    ChangedRows changed;
+
+private:
+    const Viewer& v_;
+    int64_t at_ns_;
+    RgbaFrame& out_;
+    int64_t frame_in_out_;
+};
+
+// A presenter that shows nothing: the show keeps its frame times as it does
+// in a window, so every snapshot knows when its next frame comes.
+class NoFrames : public kor::Presenter {
+public:
+    void present(const kor::ScreenSurface&, int64_t) override {}
+};
+
+}  // namespace
+
+ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out) {
+    std::array<uint32_t, 16> rgba;  // the bytes red, green, blue, alpha as one little-endian word
+    for (int a = 0; a < 16; ++a) {
+        const uint32_t rgb = kor::AttributeRgb(s, a);
+        rgba[a] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+    }
+    ChangedRows changed;
+    const uint8_t* src = s.pixels.data();
+    uint8_t* dst = out.data();
+    for (int y = 0; y < kor::kScreenH; ++y) {
+        uint32_t differs = 0;
+        for (int x = 0; x < kor::kScreenW; ++x, ++src, dst += 4) {
+            uint32_t old;
+            std::memcpy(&old, dst, 4);
+            const uint32_t now = rgba[*src & 15];
+            differs |= old ^ now;
+            std::memcpy(dst, &now, 4);
+        }
+        if (differs != 0) changed.add({y, y});
+    }
+    return changed;
+}
+
+ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix) {
+    ShowTimeline t;
+    auto v = kor::StartHeadlessViewer(battle, count, resource_prefix);
+    // Frames count from the show's start, as when the viewer starts a show.
+    v->screen.clock.next_frame_ns = v->screen.clock.now_ns;
+    t.start_ns = v->screen.clock.now_ns;
+    t.before_set_up = std::make_unique<Viewer>(Detached(*v));
+
+    kor::HeadlessKeys keys(*v);
+    NoFrames no_frames;
+    v->screen.keys = &keys;
+    v->screen.presenter = &no_frames;
+    auto tick_ends = [&] {
+        const int16_t tick = std::max<int16_t>(v->combat.tick, 0);
+        if (t.tick_end_ns.size() <= size_t(tick)) t.tick_end_ns.resize(tick + 1, v->screen.clock.now_ns);
+        t.tick_end_ns[tick] = v->screen.clock.now_ns;
+        if (tick % kSnapshotTicks == 0) t.snapshots.push_back(Detached(*v));
+    };
+    try {
+        kor::SetUpShow(*v);
+        tick_ends();
+        while (kor::FightGoesOn(*v)) {
+            kor::PlayTick(*v);
+            tick_ends();
+        }
+        kor::ShowOutcome(*v);
+        kor::wait_key(v->screen);
+        t.end_ns = keys.closing_wait_ns() - t.start_ns;
+    } catch (const kor::FatalError& e) {
+        t.error = e.message;
+        t.end_ns = v->screen.clock.now_ns - t.start_ns;
+    }
+    t.last_tick = std::max<int16_t>(v->combat.tick, 0);
+    if (t.tick_end_ns.empty()) t.tick_end_ns.push_back(v->screen.clock.now_ns);
+    return t;
+}
+
+Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t frame_in_out) {
+    ns = std::clamp<int64_t>(ns, 0, t.end_ns);
+    const int64_t at = t.start_ns + ns;
+    // The latest snapshot whose next frame comes at or before the moment: the
+    // frame of the moment is presented after it.
+    const Viewer* from = t.before_set_up.get();
+    for (const Viewer& s : t.snapshots) {
+        if (s.screen.clock.next_frame_ns > at) break;
+        from = &s;
+    }
+    Viewer v = Detached(*from);
+    kor::HeadlessKeys keys(v);
+    MomentCapture capture(v, at, out, frame_in_out);
+    v.screen.keys = &keys;
+    // From the closing wait on, the window shows the screen after the outcome.
+    if (ns < t.end_ns) v.screen.presenter = &capture;
+    try {
+        PlayOn(v, from == t.before_set_up.get());
+    } catch (const MomentCapture::Taken&) {
+        return {ns, capture.tick, false, capture.frame_ns, capture.changed};
+    } catch (const kor::FatalError&) {
+        // The show stops here with the viewer's message: its screen as it stands.
+    }
+    // Past the last frame: the screen after the outcome, waiting for its key.
+    const ChangedRows changed = TakeRgba(v.screen, out);
+    return {ns, std::max<int16_t>(v.combat.tick, 0), t.error.empty(), -1, changed};
+}
+
+Moment ScreenAfterTick(const ShowTimeline& t, int tick, RgbaFrame& out) {
+    tick = std::clamp(tick, 0, int(t.last_tick));
+    // A show that stopped in its set-up has no snapshot: it is set up again.
+    const bool set_up = t.snapshots.empty();
+    const size_t k = std::min(size_t(tick / kSnapshotTicks), t.snapshots.size() - 1);
+    Viewer v = Detached(set_up ? *t.before_set_up : t.snapshots[k]);
+    kor::HeadlessKeys keys(v);
+    v.screen.keys = &keys;
+    try {
+        if (set_up) kor::SetUpShow(v);
+        while (v.combat.tick < tick && kor::FightGoesOn(v)) kor::PlayTick(v);
+    } catch (const kor::FatalError&) {
+        // The tick the show stops in: its screen as it stands.
+    }
+    const ChangedRows changed = TakeRgba(v.screen, out);
+    const int64_t ns = t.tick_end_ns.at(std::min(size_t(tick), t.tick_end_ns.size() - 1)) - t.start_ns;
+    return {ns, v.combat.tick, false, -1, changed};
+}
+
+}  // namespace korweb
