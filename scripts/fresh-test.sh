@@ -234,6 +234,12 @@ say "fresh root unpacked in $(elapsed "$t"): $root"
 echo "$debian_entries" | awk '{ print "deb " $0 }' >"$root/etc/apt/sources.list"
 rm -f "$root/etc/apt/sources.list.d/"*.sources
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificate authorities this machine added to its own trust (a proxy of
+# its network, say): ca-certificates takes them in when it is installed.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
 # As on an installed machine, its own name resolves (sudo looks it up).
 printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
 # Packages are installed, not started: there is no init in a chroot.
