@@ -53,7 +53,7 @@ web-demo: web
 # The web player's tests: the engine under node, the page in headless Chromium
 # (puppeteer-core from the lock file; Debian's chromium, never a download).
 test-web: build web
-	cd web/tests && npm ci --no-audit --no-fund --loglevel=error
+	cd web/tests && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --loglevel=error; }
 	KORWEB_SITE=$(abspath $(WEB_BUILD))/site KOR_BIN=$(abspath $(BUILD))/bin node --test web/tests/engine.test.mjs web/tests/page.test.mjs
 
 demo: build

@@ -36,11 +36,14 @@ read -r t_one m_one <<<"$(measure one.json --odds --json --jobs 1 varied1000.dat
 read -r t_all m_all <<<"$(measure all.json --odds --json --jobs "$cores" varied1000.dat)"
 read -r t_100 m_100 <<<"$(measure hundred.json --odds --json --jobs "$cores" varied100.dat)"
 cmp -s one.json all.json || { echo "bench_odds: the report of $cores workers differs from that of one" >&2; exit 1; }
-shows=$(python3 -c '
+shows=$(python3 - <<'PY'
 import json
 lines = [json.loads(l) for l in open("one.json")]
+starts = sum(l["starts"] for l in lines)
 own = sum(1 for l in lines if not 0 <= l["seed"] < l["starts"])
-print(f"{sum(l[\"starts\"] for l in lines)} starts, and {own} records whose own seed is not one of them, played apart")')
+print(f"{starts} starts, and {own} records whose own seed is none of them, played apart")
+PY
+)
 
 echo "korsim --odds --json varied1000.dat: ${shows}"
 echo "  --jobs 1:        ${t_one} s, peak ${m_one} KB"

@@ -74,6 +74,21 @@ try {
   await page.goto(served.url);
   await page.waitForFunction(() => window.korweb);
   const input = await page.$('#files');
+  // The heavy show in Chromium: the list of twenty copies plays each once.
+  // The first list warms the engine's code up; the best of the others counts.
+  const inChromium = [];
+  for (let i = 0; i < 4; i++) {
+    const name = `heavy20-${i}.dat`;  // a new name, so the input takes it as a new choice
+    fs.copyFileSync(path.join(dir, 'heavy20.dat'), path.join(dir, name));
+    const a = performance.now();
+    await input.uploadFile(...[name, ...support.gameFiles].map((f) => path.join(dir, f)));
+    await page.waitForFunction((n) => document.getElementById('source').textContent.startsWith(n + ': ') &&
+      window.korweb.battles().length === 20, { polling: 'raf' }, name);
+    inChromium.push((performance.now() - a) / repeats);
+  }
+  const chromium = Math.min(...inChromium.slice(1));
+  console.log(`heavy show in Chromium (lists of twenty copies, with loading the files): ${inChromium.map((x) => x.toFixed(2)).join(', ')} ms a show`);
+  report('heavy show, wasm in Chromium over native', chromium / native, 'x', '2.5x at most', chromium / native <= 2.5);
   await input.uploadFile(...['heavy.dat', ...support.gameFiles].map((f) => path.join(dir, f)));
   await page.waitForFunction(() => window.korweb.battles().length === 1);
   const opened = await page.evaluate(async () => {
@@ -134,6 +149,12 @@ try {
     cpuSeconds.each = each;
     return total;
   }
+  async function idleShare() {
+    const c = cpuSeconds(), w = performance.now();
+    await new Promise((r) => setTimeout(r, 4000));
+    return (100 * (cpuSeconds() - c)) / ((performance.now() - w) / 1000);
+  }
+  console.log(`the page paused: ${(await idleShare()).toFixed(1)} % of a core`);
   await page.evaluate(() => window.korweb.seekTime(0).then(() => window.korweb.resume()));
   await new Promise((r) => setTimeout(r, 1000));
   const c0 = cpuSeconds(), w0 = performance.now();

@@ -7,12 +7,6 @@
 namespace kor {
 
 ScratchFile ScratchFile::Private() {
-#ifdef __EMSCRIPTEN__
-    // The web page plays one viewer at a time, in an in-memory file system of
-    // its own, which duplicates a descriptor by opening its path again (an
-    // unnamed file cannot be): "temp.jex" beside the game files serves.
-    return ScratchFile();
-#endif
     ScratchFile s;
     s.private_file_ = std::make_shared<const BinaryFile>(OpenPrivateFile());
     return s;

@@ -14,8 +14,13 @@ packages=(
   xfonts-base
   clang-14 libclang-rt-14-dev
   help2man man-db dpkg-dev file
-  emscripten nodejs npm chromium ca-certificates
+  emscripten nodejs chromium
+  ca-certificates
 )
+# The web player's tests install puppeteer-core with npm (over HTTPS, hence
+# ca-certificates). A node that brings its own npm (not Debian's) must not be
+# replaced by Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

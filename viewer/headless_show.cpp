@@ -3,6 +3,7 @@
 #include "viewer/headless_show.h"
 
 #include <string_view>
+#include <utility>
 
 #include "common/data_dir.h"
 #include "viewer/browser/browser.h"
@@ -19,10 +20,14 @@ const std::string kClosingKey{" "};
 
 std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t count,
                                             const std::string& resource_prefix) {
+    return StartHeadlessViewer(battle, count, ReadOnlyGameFiles(resource_prefix));
+}
+
+std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t count, GameFiles files) {
     // A new Viewer has every module-level table zero: weapon-table buffers,
     // torpedo toggles, fighter positions, palette table, label style.
     auto v = std::make_unique<Viewer>();
-    v->game_files = ReadOnlyGameFiles(resource_prefix);
+    v->game_files = std::move(files);
     v->free_random.seed(uint64_t(uint32_t(battle.seed)));
 
     // Start-up: the screen with its start-up colours and the font. The merge

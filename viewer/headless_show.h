@@ -29,6 +29,9 @@ namespace kor {
 // created or changed, and viewers side by side never meet.
 std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t count,
                                             const std::string& resource_prefix = {});
+// The same with game files of the caller's choosing (the web page reads its
+// own in-memory folder, whose file system has no unnamed private files).
+std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t count, GameFiles files);
 
 // The show's set-up alone (arena, starting state, status panel): the screen as
 // it stands before the first tick.

@@ -11,6 +11,7 @@
 #include "tools/korsim/battle_report.h"
 #include "viewer/headless_show.h"
 #include "viewer/startup.h"
+#include "web/page_files.h"
 
 namespace korweb {
 
@@ -106,7 +107,7 @@ BattleSummary SumUpBattle(const GameFolder& g, int32_t n) {
     BattleSummary s;
     Json row = RowStart(n, record);
     try {
-        auto v = kor::StartHeadlessViewer(record, g.count, g.dir);
+        auto v = kor::StartHeadlessViewer(record, g.count, PageGameFiles(g.dir));
         kor::HeadlessKeys keys(*v);
         kor::PlayHeadless(*v, keys);
         s.korsim_json = korsim::JsonLine(n, *v);

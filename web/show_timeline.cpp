@@ -9,6 +9,7 @@
 #include "common/fatal_error.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/headless_show.h"
+#include "web/page_files.h"
 
 namespace korweb {
 
@@ -99,7 +100,7 @@ ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out) {
 
 ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix) {
     ShowTimeline t;
-    auto v = kor::StartHeadlessViewer(battle, count, resource_prefix);
+    auto v = kor::StartHeadlessViewer(battle, count, PageGameFiles(resource_prefix));
     // Frames count from the show's start, as when the viewer starts a show.
     v->screen.clock.next_frame_ns = v->screen.clock.now_ns;
     t.start_ns = v->screen.clock.now_ns;

@@ -76,28 +76,13 @@ void WriteGameDirectory(const fs::path& dir, const std::vector<BattleRecord>& ba
     WriteBytes(dir / "battles.svr", File(battles));
 }
 
-// Starts a program in cwd with stdout and stderr thrown away; waits with
-// WaitFor.
+// Starts a program in cwd with stdout and stderr thrown away.
 pid_t Start(const std::string& path, const std::vector<std::string>& args, const fs::path& cwd) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int WaitFor(pid_t pid) {
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test::SpawnOptions options;
+    options.cwd = cwd;
+    return test::Spawn(argv, options);
 }
 
 // ---- the scratch file ----
@@ -227,15 +212,16 @@ TEST(ScratchFile, ParallelRunsEqualTheSerialOnes) {
     WriteGameDirectory(dir.path(), DistinctBattles(kRuns));
     auto out = [&](int k, const char* round) { return (dir / (std::string(round) + std::to_string(k) + ".png")).string(); };
     for (int k = 1; k <= kRuns; ++k)
-        ASSERT_EQ(WaitFor(Start(BinPath("korgif"), {"--still", "0", "battles.svr", std::to_string(k), out(k, "serial")},
-                                dir.path())),
+        ASSERT_EQ(RunProgram(BinPath("korgif"), {"--still", "0", "battles.svr", std::to_string(k), out(k, "serial")},
+                             dir.path())
+                      .status,
                   0);
     for (const char* round : {"a", "b", "c"}) {
         std::vector<pid_t> runs;
         for (int k = 1; k <= kRuns; ++k)
             runs.push_back(Start(BinPath("korgif"), {"--still", "0", "battles.svr", std::to_string(k), out(k, round)},
                                  dir.path()));
-        for (pid_t pid : runs) EXPECT_EQ(WaitFor(pid), 0);
+        for (pid_t pid : runs) EXPECT_EQ(test::WaitExit(pid, std::chrono::minutes(5)).value_or(-1), 0);
         int wrong = 0;
         for (int k = 1; k <= kRuns; ++k) wrong += ReadBytes(out(k, round)) != ReadBytes(out(k, "serial"));
         EXPECT_EQ(wrong, 0) << "round " << round << ": " << wrong << " of " << kRuns << " pictures differ";
@@ -422,14 +408,8 @@ TEST(Outputs, AClosedPipeIsToldNotDiedOf) {
 // The lines a run printed on stderr that are warnings.
 std::vector<std::string> Warnings(const std::string& err) {
     std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < err.size()) {
-        size_t end = err.find('\n', at);
-        if (end == std::string::npos) end = err.size();
-        const std::string line = err.substr(at, end - at);
+    for (const std::string& line : test::Lines(err))
         if (Mentions(line, ": warning: ")) lines.push_back(line);
-        at = end + 1;
-    }
     return lines;
 }
 

@@ -1,10 +1,13 @@
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <thread>
 
 #include "tests/support/scratch_files.h"
 
@@ -50,6 +53,62 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     r.out.assign(out.begin(), out.end());
     r.err.assign(err.begin(), err.end());
     return r;
+}
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string d; std::getline(dirs, d, ':');)
+        if (!d.empty() && ::access((std::filesystem::path(d) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const SpawnOptions& options) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+    const int out = ::open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+    }
+    if (null_in >= 0) ::dup2(null_in, 0);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != options.keep_fd) ::close(fd);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (!options.clean_env) {
+        for (const std::string& e : options.env) ::putenv(const_cast<char*>(e.c_str()));
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    for (const std::string& e : options.env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    ::execvpe(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+}
+
+std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() > until) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void Stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    if (!WaitExit(pid, std::chrono::seconds(3))) {
+        ::kill(pid, SIGKILL);
+        WaitExit(pid, std::chrono::seconds(3));
+    }
+    pid = -1;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -1,7 +1,11 @@
 #pragma once
 // Runs a program of the build, or any program by its path, and collects how
 // it ended and what it printed.
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,30 @@ struct ProgramRun {
 // full disk gives /dev/full), and `out` stays empty.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd, const std::filesystem::path& stdout_to = {});
+
+// Whether a program of that name is on PATH.
+bool OnPath(const std::string& program);
+
+// A program started in the background, for tests that work with it while it
+// runs (a window, a server). Input comes from /dev/null, stdout and stderr go
+// to `output`; the descriptor `keep_fd` stays open in the program. The `env`
+// entries are added to this process's environment, or with `clean_env` they
+// are the whole of it.
+struct SpawnOptions {
+    std::filesystem::path cwd;
+    std::vector<std::string> env;
+    bool clean_env = false;
+    std::filesystem::path output = "/dev/null";
+    int keep_fd = -1;
+};
+// Starts args[0] (searched on PATH) with the arguments args[1...].
+pid_t Spawn(const std::vector<std::string>& args, const SpawnOptions& options = {});
+// Waits for a started program to end: its exit status (128 + the signal when
+// killed), or nothing when it still runs after `limit`.
+std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit);
+// Ends a started program (SIGTERM, SIGKILL if it will not go) and sets pid
+// to -1; nothing for a pid of -1.
+void Stop(pid_t& pid);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

@@ -1,11 +1,12 @@
 // korsim: plays battles of a battle file headlessly, exactly as a freshly
 // started korview plays each one when it is chosen in the browser, and reports
-// how each ended.
+// how each ended; with --odds, how often each end comes over every start of
+// the combat sequence (tools/korsim/odds.h).
 //
 //   korsim [--json] [--odds] [--set FIELD=VALUE]... [--jobs N] FILE [FIRST [LAST]]
 //
 // Exit status: 0 when every battle ran, 1 when the viewer stopped with an error
-// in any battle, 2 for usage errors, a FILE that cannot be read or a report
+// in any battle (with --odds: from any start), 2 for usage errors, a FILE that cannot be read or a report
 // that cannot be written.
 #include <CLI/CLI.hpp>
 #include <csignal>

@@ -151,17 +151,20 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
         const kor::BattleRecord record = battles.Read(n);
         odds.seed_result = result ? std::move(*result) : odds.by_start[static_cast<size_t>(record.seed)];
         std::cout << (json ? OddsJsonLine(n, record, odds) : OddsTableRow(n, record, odds)) << "\n";
-        const auto failed = std::find_if(odds.by_start.begin(), odds.by_start.end(),
-                                         [](const StartResult& s) { return !s.error.empty(); });
-        if (failed != odds.by_start.end() || !odds.seed_result.error.empty()) {
+        const auto errors = std::count_if(odds.by_start.begin(), odds.by_start.end(),
+                                          [](const StartResult& s) { return !s.error.empty(); });
+        if (errors > 0 || !odds.seed_result.error.empty()) {
             status = kViewerError;
             std::cout.flush();
-            const std::string& message =
-                failed != odds.by_start.end() ? failed->error : odds.seed_result.error;
-            const auto errors = std::count_if(odds.by_start.begin(), odds.by_start.end(),
-                                              [](const StartResult& s) { return !s.error.empty(); });
-            std::cerr << "korsim: battle " << n << ": " << errors << " of " << kStarts
-                      << " starts stopped with an error: " << message << "\n";
+            std::cerr << "korsim: battle " << n << ": ";
+            if (errors > 0) {
+                const auto first_error = std::find_if(odds.by_start.begin(), odds.by_start.end(),
+                                                      [](const StartResult& s) { return !s.error.empty(); });
+                std::cerr << errors << " of " << kStarts << " starts stopped with an error: " << first_error->error
+                          << "\n";
+            } else {
+                std::cerr << "the show of its own seed stopped with an error: " << odds.seed_result.error << "\n";
+            }
         }
         // The report is what korsim is for: once it cannot be written there
         // is no point in playing on.

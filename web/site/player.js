@@ -53,6 +53,8 @@
     const m = await engineReady;
     const mine = ++loadCount;
     stopPlayer();
+    player.battle = 0;
+    $('player').hidden = true;
     clearMessages();
     rows = [];
     renderRows();
@@ -92,6 +94,7 @@
     progress.remove();
     fillPlayerFilter();
     renderRows();
+    if (!demo) await openLinkedMoment();
   }
 
   async function loadDemo() {
@@ -454,14 +457,19 @@
 
   // A link to a moment: #battle=4&tick=300 (after files are loaded), or with
   // the demo #demo&battle=4&tick=300, which loads it first.
-  async function followLink() {
+  async function openLinkedMoment() {
     const args = new URLSearchParams(location.hash.slice(1));
     const battle = Number(args.get('battle')), tick = Number(args.get('tick') || 0);
-    if (args.has('demo')) await loadDemo();
     if (battle > 0 && rows.some((r) => r.battle === battle)) {
       await play(battle);
       pause();
       await seekTick(tick);
+    }
+  }
+  async function followLink() {
+    if (new URLSearchParams(location.hash.slice(1)).has('demo')) {
+      await loadDemo();
+      await openLinkedMoment();
     }
   }
   followLink();

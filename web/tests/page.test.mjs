@@ -151,30 +151,42 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
 
   await t.test('a moment in the middle of a battle, and its link', async () => {
     await page.evaluate(() => window.korweb.play(26).then(() => window.korweb.pause()));
-    await page.evaluate(() => window.korweb.seekTick(120));
+    await page.evaluate(() => window.korweb.seekTick(190));
     await page.screenshot({ path: path.join(shots, 'show.png'), fullPage: true });
-    assert.match(page.url(), /#demo&battle=26&tick=120$/);
+    assert.match(page.url(), /#demo&battle=26&tick=190$/);
     const other = await openPage(browser, site.url + '#demo&battle=4&tick=60');
     await other.page.waitForFunction(() => window.korweb.state().battle === 4 && window.korweb.state().tick === 60);
     assert.equal((await other.page.evaluate(() => window.korweb.state())).playing, false);
     await other.page.close();
   });
 
-  await t.test('files through the file input; an error battle and a bad file give messages', async () => {
+  await t.test('files through the file input and by drag and drop; an error battle and a bad file give messages', async () => {
     const hst = fs.readFileSync(path.join(dir, 'KOR.HST'));
     hst.writeInt16LE(0, 2 + 100 * 4 + 40);  // battle 5: left picture 0
     const upload = tempDir(t, 'upload');
     fs.writeFileSync(path.join(upload, 'kor.hst'), hst);
     for (const f of gameFiles.slice(0, 3)) fs.copyFileSync(path.join(dir, f), path.join(upload, f.toLowerCase()));
+    // A link to a moment waits for its files.
+    await page.evaluate(() => history.replaceState(null, '', '#battle=7&tick=33'));
     const input = await page.$('#files');
     await input.uploadFile(...fs.readdirSync(upload).map((f) => path.join(upload, f)));
     await page.waitForFunction(() => window.korweb.battles().length === 42);
+    await page.waitForFunction(() => window.korweb.state().battle === 7 && window.korweb.state().tick === 33);
     const rows = await page.evaluate(() => window.korweb.battles());
     assert.equal(rows[4].error, 'Bad record number');
     assert.match(await page.$eval('#messages', (m) => m.textContent), /TORPSPEC\.DAT is missing/);
     assert.match(await page.$eval('#battles tbody tr[data-battle="5"]', (tr) => tr.textContent), /error: Bad record number/);
     await page.evaluate(() => window.korweb.play(5));
     assert.match(await page.$eval('#messages', (m) => m.textContent), /Battle 5 stops .*Bad record number/);
+
+    // A battle file dropped on the page opens on its own.
+    await page.evaluate((b64) => {
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const dropped = new DataTransfer();
+      dropped.items.add(new File([bytes], 'dropped.hst'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+    }, fs.readFileSync(path.join(dir, 'KOR.HST')).toString('base64'));
+    await page.waitForFunction(() => /^dropped\.hst: 42 battles/.test(document.getElementById('source').textContent));
 
     const empty = path.join(upload, 'empty.svr');
     fs.writeFileSync(empty, Buffer.alloc(0));

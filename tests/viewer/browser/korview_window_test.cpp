@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "common/data_dir.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_files.h"
+#include "tests/support/virtual_display.h"
 #include "viewer/browser/browser.h"
 #include "viewer/screen/scripted_keys.h"
 #include "viewer/startup.h"
@@ -32,99 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && access((fs::path(d) / program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-// Starts a program; its output goes to `output` (or nowhere).
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& cwd, const std::vector<std::string>& env,
-            const fs::path& output = "/dev/null", int keep_fd = -1) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null_in = open("/dev/null", O_RDONLY);
-    if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-    }
-    if (null_in >= 0) dup2(null_in, 0);
-    for (int fd = 3; fd < 256; ++fd)
-        if (fd != keep_fd) close(fd);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-// Waits for a child to end; nothing when it is still running after `limit`.
-std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > until) return std::nullopt;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    if (!WaitExit(pid, 3s)) {
-        kill(pid, SIGKILL);
-        WaitExit(pid, 3s);
-    }
-    pid = -1;
-}
-
-int RunQuiet(const std::vector<std::string>& args, const fs::path& cwd = {}) {
-    const pid_t pid = Spawn(args, cwd, {});
-    return WaitExit(pid, 120s).value_or(-1);
-}
-
-// Runs a shell command with DISPLAY set and gives its standard output.
-std::string Capture(const std::string& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(line.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    uint32_t at(int x, int y) const {
-        const size_t i = 3 * (size_t(y) * size_t(width) + size_t(x));
-        return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
-    }
-};
-
-// Reads a binary PPM (P6, maxval 255).
-std::optional<Image> ReadPpm(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    Image img;
-    if (!(in >> magic >> img.width >> img.height >> maxval) || magic != "P6" || maxval != 255) return std::nullopt;
-    in.get();
-    img.rgb.resize(size_t(img.width) * size_t(img.height) * 3);
-    if (!in.read(reinterpret_cast<char*>(img.rgb.data()), std::streamsize(img.rgb.size()))) return std::nullopt;
-    return img;
-}
+using test::Image;
+using test::Spawn;
+using test::Stop;
+using test::WaitExit;
 
 struct Screen {
     decltype(ScreenSurface::pixels) pixels;
@@ -164,43 +77,20 @@ class KorviewWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import", "xwininfo"})
-            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
         bin_ = KOR_BIN_DIR;
         for (const char* program : {"kordemo", "pairhost", "korview"})
             ASSERT_TRUE(fs::exists(bin_ / program)) << bin_ / program << " is not built";
 
         work_ = scratch_.path();
         demo_ = work_ / "demo";
-        ASSERT_EQ(RunQuiet({(bin_ / "kordemo").string(), demo_.string()}), 0);
-        ASSERT_EQ(RunQuiet({(bin_ / "pairhost").string(), demo_.string()}), 0);
-        StartXvfb();
-    }
-    void TearDown() override {
-        Stop(korview_);
-        Stop(xvfb_);
-    }
-
-    // A virtual X server on a display number it picks itself, so tests that
-    // run in parallel never meet.
-    void StartXvfb() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                       "tcp"},
-                      {}, {}, work_ / "xvfb.log", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-            char c[16];
-            const ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0) break;
-            number.append(c, size_t(n));
+        for (const char* program : {"kordemo", "pairhost"}) {
+            const test::ProgramRun run = test::RunProgram(program, {demo_.string()}, work_);
+            ASSERT_EQ(run.status, 0) << program << ": " << run.err;
         }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
-        display_ = ":" + number.substr(0, number.find('\n'));
+        ASSERT_TRUE(display_.Start("1280x1024x24", work_ / "xvfb.log")) << "Xvfb did not start";
     }
+    void TearDown() override { Stop(korview_); }
 
     void StartKorview(const std::string& argument) {
         // In a sanitizer build, the X and GL libraries behind the window leave
@@ -209,35 +99,13 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
                                          "detect_leaks=0";
-        korview_ = Spawn({(bin_ / "korview").string(), argument}, demo_,
-                         {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "KORVIEW_SPEED=1", asan_options},
-                         work_ / "korview.err");
+        test::SpawnOptions options;
+        options.cwd = demo_;
+        options.env = {"DISPLAY=" + display_.name(), "SDL_VIDEODRIVER=x11", "KORVIEW_SPEED=1", asan_options};
+        options.output = work_ / "korview.err";
+        korview_ = Spawn({(bin_ / "korview").string(), argument}, options);
     }
-    // The id of the shown window of that title, once it is there (xdotool's
-    // name search misses the error box, whose title is UTF-8 only).
-    std::string FindWindow(const std::string& name) {
-        const auto until = std::chrono::steady_clock::now() + 20s;
-        const std::string quoted = "\"" + name + "\"";
-        do {
-            std::stringstream tree(Capture(display_, "xwininfo -root -tree"));
-            for (std::string line; std::getline(tree, line);) {
-                const size_t at = line.find(quoted);
-                if (at == std::string::npos) continue;
-                std::stringstream words(line.substr(0, at));
-                std::string id;
-                words >> id;
-                if (Capture(display_, "xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
-            }
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return {};
-    }
-    std::optional<Image> Screenshot(const std::string& window) {
-        const fs::path shot = work_ / "shot.ppm";
-        fs::remove(shot);
-        Capture(display_, "import -window " + window + " -depth 8 ppm:" + shot.string());
-        return ReadPpm(shot);
-    }
+    std::optional<Image> Screenshot(const std::string& window) { return display_.Screenshot(window, work_ / "shot.ppm"); }
     // Takes screenshots until the window shows `expected` or time is up.
     std::optional<Image> AwaitScreen(const std::string& window, const Screen& expected, std::string* why) {
         const auto until = std::chrono::steady_clock::now() + 15s;
@@ -250,9 +118,6 @@ protected:
         if (img) *why = std::to_string(Mismatches(*img, expected, why)) + " pixels differ, first " + *why;
         return std::nullopt;
     }
-    void Key(const std::string& window, const std::string& key) {
-        Capture(display_, "xdotool windowfocus --sync " + window + " key " + key);
-    }
     std::string Errors() const {
         std::ifstream in(work_ / "korview.err");
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -260,8 +125,8 @@ protected:
 
     test::TempDir scratch_;
     fs::path bin_, work_, demo_;
-    std::string display_;
-    pid_t xvfb_ = -1, korview_ = -1;
+    test::VirtualDisplay display_;  // stopped before the folder goes
+    pid_t korview_ = -1;
 };
 
 // The browser screens the window should show, drawn on a headless surface
@@ -298,7 +163,7 @@ TEST_F(KorviewWindow, ShowsTheBrowserPagesWithDownAndEndsWithEscape) {
     ASSERT_NE(expected[0].pixels, expected[1].pixels) << "the demo needs at least two battles";
 
     StartKorview(".");
-    const std::string window = FindWindow("korview");
+    const std::string window = display_.FindWindow("korview");
     ASSERT_FALSE(window.empty()) << "no korview window; korview said: " << Errors();
 
     std::string why;
@@ -322,10 +187,10 @@ TEST_F(KorviewWindow, ShowsTheBrowserPagesWithDownAndEndsWithEscape) {
     EXPECT_GT(title_checked, 0);
     EXPECT_GT(header_checked, 0);
 
-    Key(window, "Down");
+    display_.Key(window, "Down");
     ASSERT_TRUE(AwaitScreen(window, expected[1], &why)) << "battle 2 after Down: " << why;
 
-    Key(window, "Escape");
+    display_.Key(window, "Escape");
     const std::optional<int> status = WaitExit(korview_, 10s);
     ASSERT_TRUE(status) << "korview still runs after Escape";
     korview_ = -1;
@@ -335,9 +200,9 @@ TEST_F(KorviewWindow, ShowsTheBrowserPagesWithDownAndEndsWithEscape) {
 TEST_F(KorviewWindow, AFileErrorIsShownInABoxAndOnStandardError) {
     // A data directory that does not exist: the browser's first open stops.
     StartKorview("nowhere");
-    const std::string box = FindWindow("korview error");
+    const std::string box = display_.FindWindow("korview error");
     ASSERT_FALSE(box.empty()) << "no error box; korview said: " << Errors();
-    Key(box, "Return");
+    display_.Key(box, "Return");
     const std::optional<int> status = WaitExit(korview_, 10s);
     ASSERT_TRUE(status) << "korview still runs after the box was closed";
     korview_ = -1;

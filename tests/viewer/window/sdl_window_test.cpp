@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +20,9 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "tests/support/run_program.h"
+#include "tests/support/virtual_display.h"
 #include "viewer/window/sdl_window.h"
-
-extern char** environ;
 
 // SDL's session-bus connection keeps a buffer that the bus library never
 // frees; it is no fault of ours, and the leak checker is told so.
@@ -161,67 +160,6 @@ TEST(NoDisplay, StopsWithAMessageThatSaysHowToRun) {
 
 // ---- a real window on a virtual X display ---------------------------------
 
-bool Installed(const char* program) {
-    const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-std::string Output(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
-
-// An Xvfb server on a display number of its own choosing (-displayfd), so
-// that tests running at the same time never collide.
-class VirtualDisplay {
-public:
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            pid_ = -1;
-            return false;
-        }
-        std::string number;
-        char ch;
-        while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        close(fds[0]);
-        if (number.empty()) return false;
-        display_ = ":" + number;
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 // The whole root window of the 1280 x 1024 virtual display, 8-bit RGB.
 std::vector<unsigned char> RootShot() {
     const std::string shot = testing::TempDir() + "korview_window_test_" + std::to_string(getpid()) + ".rgb";
@@ -266,8 +204,8 @@ void ExpectBlack(const std::vector<unsigned char>& rgb, int x0, int y0, int w, i
 }
 
 // Position and size of an X window on the root.
-std::tuple<int, int, int, int> Geometry(const std::string& id) {
-    const std::string g = Output("timeout 10 xdotool getwindowgeometry --shell " + id);
+std::tuple<int, int, int, int> Geometry(const VirtualDisplay& display, const std::string& id) {
+    const std::string g = display.Capture("timeout 10 xdotool getwindowgeometry --shell " + id);
     int x = -1, y = -1, w = -1, h = -1;
     auto field = [&](const char* name, int& v) {
         const size_t at = g.find(name);
@@ -290,11 +228,11 @@ void PumpFor(SdlWindow& w, int ms) {
 
 TEST(RealWindow, ShowsTheSurfaceScaledThroughItsColoursAndReadsKeys) {
     for (const char* p : {"Xvfb", "import", "xdotool"}) {
-        if (!Installed(p)) GTEST_SKIP() << p << " is not installed: no virtual display to open a window on";
+        if (!OnPath(p)) GTEST_SKIP() << p << " is not installed: no virtual display to open a window on";
     }
     VirtualDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    setenv("DISPLAY", x.display().c_str(), 1);
+    ASSERT_TRUE(x.Start("1280x1024x24", "/dev/null")) << "Xvfb did not start";
+    setenv("DISPLAY", x.name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
 
     const std::string title = "korview-window-test";
@@ -328,21 +266,21 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughItsColoursAndReadsKeys) {
     w.show(s);
     PumpFor(w, 400);  // the server maps and exposes the window; it redraws on exposure
 
-    const std::string id = Output("timeout 10 xdotool search --name '^" + title + "$' | head -1");
+    const std::string id = x.Capture("timeout 10 xdotool search --name '^" + title + "$' | head -1");
     ASSERT_FALSE(id.empty()) << "no window titled " << title;
     if (const char* keep = std::getenv("KOR_KEEP_SCREENSHOT")) {
         std::system(("import -window root " + std::string(keep)).c_str());
     }
     // Each window pixel (X, Y) of the picture at (ox, oy), dw x dh on the
     // root shows the surface pixel it falls on, (X * 640 / dw, Y * 480 / dh).
-    auto [wx, wy, ww, wh] = Geometry(id);
+    auto [wx, wy, ww, wh] = Geometry(x, id);
     EXPECT_EQ(ww, 1280);
     EXPECT_EQ(wh, 960);
     ExpectPicture(s, RootShot(), wx, wy, 1280, 960, "window at twice the size");
 
     // Keys typed on the X display reach the program through the window.
     // Keys typed on the X display reach the program through the window.
-    Output("timeout 10 xdotool windowfocus --sync " + id + " key --window " + id + " Down p Escape F11");
+    x.Capture("timeout 10 xdotool windowfocus --sync " + id + " key --window " + id + " Down p Escape F11");
     std::vector<std::string> got;
     for (int i = 0; i < 100 && got.size() < 3; ++i) {
         const std::string k = w.poll(true);
@@ -359,17 +297,17 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughItsColoursAndReadsKeys) {
     PumpFor(w, 200);
 
     // Resized to 1.5 times: nearest-neighbour rows and columns of uneven width.
-    Output("timeout 10 xdotool windowsize --sync " + id + " 960 720");
+    x.Capture("timeout 10 xdotool windowsize --sync " + id + " 960 720");
     PumpFor(w, 300);
-    std::tie(wx, wy, ww, wh) = Geometry(id);
+    std::tie(wx, wy, ww, wh) = Geometry(x, id);
     EXPECT_EQ(ww, 960);
     EXPECT_EQ(wh, 720);
     ExpectPicture(s, RootShot(), wx, wy, 960, 720, "window of 960 x 720");
 
     // Wider than 4:3: the picture keeps its shape, centred between black bands.
-    Output("timeout 10 xdotool windowsize --sync " + id + " 1000 600");
+    x.Capture("timeout 10 xdotool windowsize --sync " + id + " 1000 600");
     PumpFor(w, 300);
-    std::tie(wx, wy, ww, wh) = Geometry(id);
+    std::tie(wx, wy, ww, wh) = Geometry(x, id);
     ASSERT_EQ(ww, 1000);
     ASSERT_EQ(wh, 600);
     const auto wide = RootShot();

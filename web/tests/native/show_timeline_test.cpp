@@ -1,0 +1,153 @@
+// Moments drawn from the Viewer's snapshots equal the same moments of one
+// plain run of the show from its start: the frame a window shows at a time,
+// and the screen after a tick as korgif --still draws it.
+#include "web/show_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tests/support/game_files.h"
+#include "tests/support/scratch_files.h"
+#include "viewer/headless_show.h"
+
+namespace {
+
+using namespace kor;
+using korweb::RgbaFrame;
+
+// Two ships with beams, torpedoes and fighters, seed by seed a different fight.
+BattleRecord Fight(int32_t seed) {
+    BattleRecord b = ZeroRecord();
+    std::memcpy(b.left.name, "Left ship           ", 20);
+    std::memcpy(b.right.name, "Right ship          ", 20);
+    b.seed = seed;
+    b.left_mass = b.right_mass = 300;
+    for (Combatant* c : {&b.left, &b.right}) {
+        c->crew = 200;
+        c->beam_type = 4;
+        c->beam_count = 4;
+        c->torp_type = 3;
+        c->tube_count = 2;
+        c->ammo = 30;
+        c->bay_count = 2;
+    }
+    b.left.owner = 1;
+    b.right.owner = 3;
+    b.left.picture = 5;
+    b.right.picture = 6;
+    b.left_shield = b.right_shield = 60;
+    return b;
+}
+
+// The frames a window shows at the given times, all taken in one run.
+class FramesAt : public Presenter {
+public:
+    explicit FramesAt(std::vector<int64_t> at) : at_(std::move(at)) {
+        for (size_t i = 0; i < at_.size(); ++i) frames.push_back(nullptr);
+    }
+    void present(const ScreenSurface& s, int64_t frame_time_ns) override {
+        for (size_t i = 0; i < at_.size(); ++i) {
+            if (frames[i] || frame_time_ns > at_[i] || s.clock.next_frame_ns <= at_[i]) continue;
+            frames[i] = std::make_unique<RgbaFrame>();
+            korweb::TakeRgba(s, *frames[i]);
+        }
+    }
+    std::vector<std::unique_ptr<RgbaFrame>> frames;
+
+private:
+    std::vector<int64_t> at_;
+};
+
+class ShowTimeline : public ::testing::Test {
+protected:
+    void SetUp() override { test::WriteGameFiles(dir_.path(), {test::RisingWords(3, 4), test::RisingWords(5, 6)}); }
+    std::string prefix() const { return dir_.str() + "/"; }
+    test::TempDir dir_;
+};
+
+TEST_F(ShowTimeline, AMomentIsTheFrameOfOnePlainRun) {
+    for (const int32_t seed : {3, 77}) {
+        const BattleRecord b = Fight(seed);
+        const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
+        ASSERT_EQ(t.error, "");
+        ASSERT_GT(t.last_tick, 3 * korweb::kSnapshotTicks) << "a show too short to need its snapshots";
+
+        // Times in the set-up, on and between snapshots, late in the fight
+        // and in the outcome.
+        std::vector<int64_t> times{0, t.tick_end_ns[0] - t.start_ns - 1};
+        for (int k = 1; k < 12; ++k) times.push_back(t.end_ns * k / 12 + 7'654'321 * k % 16'000'000);
+        for (int tick : {korweb::kSnapshotTicks, 2 * korweb::kSnapshotTicks + 1, int(t.last_tick)})
+            times.push_back(t.tick_end_ns[size_t(tick)] - t.start_ns);
+        times.push_back(t.end_ns - 1);
+
+        auto v = StartHeadlessViewer(b, 1, prefix());
+        std::vector<int64_t> absolute;
+        for (int64_t ns : times) absolute.push_back(v->screen.clock.now_ns + ns);
+        FramesAt plain(absolute);
+        HeadlessKeys keys(*v);
+        PlayHeadless(*v, keys, &plain);
+        ASSERT_EQ(keys.closing_wait_ns() - t.start_ns, t.end_ns);
+
+        auto drawn = std::make_unique<RgbaFrame>();
+        for (size_t i = 0; i < times.size(); ++i) {
+            ASSERT_TRUE(plain.frames[i]) << "no frame at " << times[i];
+            const korweb::Moment m = korweb::ScreenAtTime(t, times[i], *drawn);
+            EXPECT_EQ(m.ns, times[i]);
+            EXPECT_FALSE(m.ended);
+            EXPECT_TRUE(*drawn == *plain.frames[i]) << "seed " << seed << ", " << times[i] << " ns after the start";
+        }
+        // From the closing wait on: the screen after the outcome.
+        auto end = std::make_unique<RgbaFrame>();
+        korweb::TakeRgba(v->screen, *end);
+        const korweb::Moment m = korweb::ScreenAtTime(t, t.end_ns + 1'000'000'000, *drawn);
+        EXPECT_TRUE(m.ended);
+        EXPECT_EQ(m.ns, t.end_ns);
+        EXPECT_EQ(m.tick, t.last_tick);
+        EXPECT_TRUE(*drawn == *end);
+    }
+}
+
+TEST_F(ShowTimeline, TheScreenAfterATickIsTheStill) {
+    const BattleRecord b = Fight(5);
+    const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
+    ASSERT_GT(t.last_tick, 3 * korweb::kSnapshotTicks);
+    auto drawn = std::make_unique<RgbaFrame>(), still = std::make_unique<RgbaFrame>();
+    for (const int tick : {0, 1, korweb::kSnapshotTicks - 1, korweb::kSnapshotTicks, korweb::kSnapshotTicks + 1,
+                           int(t.last_tick) / 2, int(t.last_tick) - 1, int(t.last_tick)}) {
+        // As korgif --still TICK: the show stopped by the escape key after the tick.
+        auto v = StartHeadlessViewer(b, 1, prefix());
+        if (tick == 0) {
+            SetUpShowScreen(*v);
+        } else {
+            HeadlessKeys keys(*v);
+            keys.stop_after_tick = int16_t(tick);
+            PlayHeadless(*v, keys);
+        }
+        korweb::TakeRgba(v->screen, *still);
+        const korweb::Moment m = korweb::ScreenAfterTick(t, tick, *drawn);
+        EXPECT_EQ(m.tick, tick);
+        EXPECT_EQ(m.ns, t.tick_end_ns[size_t(tick)] - t.start_ns);
+        EXPECT_TRUE(*drawn == *still) << "after tick " << tick;
+    }
+}
+
+// Only the rows a new picture changed are reported, so the page redraws no more.
+TEST_F(ShowTimeline, TheChangedRowsAreThoseThatDiffer) {
+    ScreenSurface s;
+    open_screen(s);
+    auto out = std::make_unique<RgbaFrame>();
+    korweb::ChangedRows all = korweb::TakeRgba(s, *out);  // from zero bytes: every row is new
+    EXPECT_EQ(all.first, 0);
+    EXPECT_EQ(all.last, kScreenH - 1);
+    EXPECT_GT(korweb::TakeRgba(s, *out).first, korweb::TakeRgba(s, *out).last);  // nothing new
+    s.pixels[size_t(17) * kScreenW + 3] = 9;
+    s.pixels[size_t(301) * kScreenW + 639] = 2;
+    const korweb::ChangedRows some = korweb::TakeRgba(s, *out);
+    EXPECT_EQ(some.first, 17);
+    EXPECT_EQ(some.last, 301);
+}
+
+}  // namespace
