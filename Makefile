@@ -12,7 +12,7 @@ ifdef CI
 CMAKE_FLAGS += -DKOR_WERROR=ON
 endif
 
-.PHONY: all deps build test test-fast test-asan test-web demo web web-demo bench fuzz install package clean
+.PHONY: all deps build test test-fast test-asan test-web demo web web-demo bench fuzz install package fresh-test clean
 
 all: build
 
@@ -72,6 +72,10 @@ install: build
 # The Debian package $(BUILD)/korkit_VERSION_amd64.deb.
 package: build
 	cmake --build $(BUILD) --target package
+
+# The README's set-up commands in a pristine Debian 12 root (needs root).
+fresh-test:
+	scripts/fresh-test.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-fuzz

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the tool set needs to build, test and show itself,
 # where they are missing: with apt-get as root, through sudo otherwise, and
-# otherwise prints the exact command to run.
+# otherwise prints the exact command to run. Needs nothing beyond a minimal
+# Debian 12 system (apt, dpkg, coreutils); waits for another apt to finish.
 set -euo pipefail
 
 packages=(
@@ -10,12 +11,15 @@ packages=(
   libsdl2-dev libgif-dev libpng-dev nlohmann-json3-dev libcli11-dev
   console-setup-linux
   xvfb xdotool imagemagick x11-utils
+  xfonts-base
   clang-14 libclang-rt-14-dev
   help2man man-db dpkg-dev file
   emscripten nodejs chromium
+  ca-certificates
 )
-# The web player's tests install puppeteer-core with npm. A node that brings
-# its own npm (not Debian's) must not be replaced by Debian's.
+# The web player's tests install puppeteer-core with npm (over HTTPS, hence
+# ca-certificates). A node that brings its own npm (not Debian's) must not be
+# replaced by Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
@@ -28,14 +32,17 @@ done
 
 echo "Installing missing packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Another apt or dpkg may be running (an unattended upgrade, another shell).
+apt=(apt-get -o DPkg::Lock::Timeout=300)
 if [ "$(id -u)" -eq 0 ]; then
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-  sudo apt-get update -qq
-  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${apt[@]}" update -qq
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+  # sudo asks for the password where it needs one and a terminal is there.
+  sudo "${apt[@]}" update -qq
+  sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "These packages are missing and cannot be installed from here. Run:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
+  echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
