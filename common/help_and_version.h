@@ -17,8 +17,16 @@
 
 namespace kor {
 
-// Prints the usage text or "PROGRAM VERSION" to standard output and returns
-// the exit status 0 when the command line asks for it; nothing otherwise.
+// The options of every such program, printed after its own usage text.
+inline constexpr char kDataDirOptions[] =
+    "\n"
+    "Options:\n"
+    "      --help     show this help and exit (when no directory of that name exists)\n"
+    "      --version  show the version and exit (likewise)\n";
+
+// Prints the usage text (then kDataDirOptions) or "PROGRAM VERSION" to
+// standard output and returns the exit status 0 when the command line asks
+// for it; nothing otherwise.
 inline std::optional<int> AnswerHelpOrVersion(const std::string& command_line_text, const char* program,
                                               const char* usage) {
     const bool help = command_line_text == "--help";
@@ -27,9 +35,10 @@ inline std::optional<int> AnswerHelpOrVersion(const std::string& command_line_te
     if (std::filesystem::is_directory(command_line_text, ec)) return std::nullopt;
     if (const auto on_disk = ResolvePath(DataDirFrom(command_line_text)))
         if (!on_disk->empty() && std::filesystem::is_directory(*on_disk, ec)) return std::nullopt;
-    if (help)
+    if (help) {
         std::fputs(usage, stdout);
-    else
+        std::fputs(kDataDirOptions, stdout);
+    } else
         std::printf("%s %s\n", program, KOR_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -20,11 +20,7 @@ const char kUsage[] =
     "line for every battle it saves.\n"
     "\n"
     "The whole command line is the data directory; without one, the current\n"
-    "directory. File and directory names match without regard to case.\n"
-    "\n"
-    "Options:\n"
-    "      --help     show this help and exit (when no directory of that name exists)\n"
-    "      --version  show the version and exit (likewise)\n";
+    "directory. File and directory names match without regard to case.\n";
 
 }  // namespace
 

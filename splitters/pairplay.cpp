@@ -22,11 +22,7 @@ const char kUsage[] =
     "(1vs2.svr ... 10vs11.svr), printing a line for every battle it saves.\n"
     "\n"
     "The whole command line is the data directory; without one, the current\n"
-    "directory. File and directory names match without regard to case.\n"
-    "\n"
-    "Options:\n"
-    "      --help     show this help and exit (when no directory of that name exists)\n"
-    "      --version  show the version and exit (likewise)\n";
+    "directory. File and directory names match without regard to case.\n";
 
 }  // namespace
 

@@ -31,11 +31,7 @@ const char kUsage[] =
     "\n"
     "Keys: Up and Down page through the battles, P or Enter plays the one shown,\n"
     "Escape quits (during a show, Escape ends the show and returns to battle 1).\n"
-    "Alt+Enter or F11 switches between window and full screen.\n"
-    "\n"
-    "Options:\n"
-    "      --help     show this help and exit (when no directory of that name exists)\n"
-    "      --version  show the version and exit (likewise)\n";
+    "Alt+Enter or F11 switches between window and full screen.\n";
 
 // Tells why the program stops: always on standard error, and in the window's
 // error box unless there is no window yet or the environment turns it off.
