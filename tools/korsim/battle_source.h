@@ -2,14 +2,20 @@
 // The battles a korsim run plays: records of its battle file, each changed by
 // the run's --set settings before it is played. The file itself is only read.
 #include <cstdint>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "common/battle_file.h"
 #include "common/fatal_error.h"
+#include "tools/korsim/job_runner.h"
 #include "tools/record_fields.h"
 
 namespace korsim {
+
+constexpr int kViewerError = 1;  // korsim's exit status when a show stopped on an error
+constexpr int kFileError = 2;    // ... and when the battle file failed
 
 // The battle file failed to deliver a record: the run cannot go on.
 struct UnreadableFile {
@@ -32,5 +38,21 @@ struct BattleSource {
         }
     }
 };
+
+// Runs a report's jobs over `battles` in order (RunInOrder). Returns false
+// when the battle file failed to deliver a record, which ends the run and is
+// told on standard error after what the report printed so far.
+template <class Result>
+bool PlayInOrder(const BattleSource& battles, int64_t count, int jobs, const std::function<Result(int64_t)>& work,
+                 const std::function<bool(int64_t, Result&&)>& emit) {
+    try {
+        RunInOrder<Result>(count, jobs, work, emit);
+        return true;
+    } catch (const UnreadableFile& e) {
+        std::cout.flush();
+        std::cerr << "korsim: cannot read " << battles.path << ": " << e.message << "\n";
+        return false;
+    }
+}
 
 }  // namespace korsim

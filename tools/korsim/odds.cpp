@@ -20,8 +20,6 @@ namespace {
 using Json = nlohmann::ordered_json;  // keys in the order written
 
 const char* const kErrorResult = "error";
-constexpr int kViewerError = 1;  // korsim's exit status when a show stopped on an error
-constexpr int kFileError = 2;    // ... and when the battle file failed
 
 // The jobs of one battle: its 119 starts, then its own seed, which is played
 // apart only when it is not one of the starts (a seed of 119 and up, or below
@@ -170,13 +168,7 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
         // is no point in playing on.
         return bool(std::cout);
     };
-    try {
-        RunInOrder<JobResult>(count, jobs, work, emit);
-    } catch (const UnreadableFile& e) {
-        std::cout.flush();
-        std::cerr << "korsim: cannot read " << battles.path << ": " << e.message << "\n";
-        return kFileError;
-    }
+    if (!PlayInOrder<JobResult>(battles, count, jobs, work, emit)) return kFileError;
     return status;
 }
 

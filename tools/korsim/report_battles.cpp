@@ -13,9 +13,6 @@ namespace korsim {
 
 namespace {
 
-constexpr int kViewerError = 1;  // korsim's exit status when a show stopped on an error
-constexpr int kFileError = 2;    // ... and when the battle file failed
-
 // One battle of a plain run: its line of the report, and the viewer's error
 // when the show stopped on one.
 struct BattleRun {
@@ -52,13 +49,7 @@ int ReportBattles(const BattleSource& battles, int32_t first, int32_t last, bool
         // no point in playing on.
         return bool(std::cout);
     };
-    try {
-        RunInOrder<BattleRun>(int64_t{last} - first + 1, jobs, work, emit);
-    } catch (const UnreadableFile& e) {
-        std::cout.flush();
-        std::cerr << "korsim: cannot read " << battles.path << ": " << e.message << "\n";
-        return kFileError;
-    }
+    if (!PlayInOrder<BattleRun>(battles, int64_t{last} - first + 1, jobs, work, emit)) return kFileError;
     return status;
 }
 
