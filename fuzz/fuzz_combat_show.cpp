@@ -27,6 +27,7 @@
 #include "common/fatal_error.h"
 #include "fuzz/fuzz_support.h"
 #include "viewer/headless_show.h"
+#include "viewer/report/battle_report.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Play headless = play(false);
     const kor::Viewer& v = *headless.v;
     if (headless.stop.empty()) {
-        kor::fuzz::Say("outcome after " + std::to_string(v.combat.tick) + " ticks: " + kor::OutcomeText(v));
+        kor::fuzz::Say("outcome after " + std::to_string(v.combat.tick) + " ticks: " + kor::report::OutcomeText(v));
     } else {
         kor::fuzz::Say("stopped at tick " + std::to_string(v.combat.tick) + ": " + headless.stop);
     }

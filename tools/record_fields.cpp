@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "viewer/text/cp437_text.h"
+
 namespace kor::tools {
 
 namespace {
@@ -93,10 +95,16 @@ FieldSetting ParseFieldSetting(const std::string& text) {
     if (s.field == nullptr) throw FieldSettingError{"a battle record has no field \"" + name + "\""};
 
     if (s.field->kind == Kind::text) {
-        if (value.size() > kNameSize)
+        // The name is typed in UTF-8 and held in code page 437, one byte a
+        // character: the limit counts characters.
+        try {
+            s.text = Cp437OfUtf8(value);
+        } catch (const Cp437Error& e) {
+            throw FieldSettingError{name + " holds " + ValuesOf(Kind::text) + " of code page 437: " + e.message};
+        }
+        if (s.text.size() > kNameSize)
             throw FieldSettingError{name + " holds " + ValuesOf(Kind::text) + ", not " +
-                                    std::to_string(value.size())};
-        s.text = value;
+                                    std::to_string(s.text.size())};
         return s;
     }
     // Decimal digits with an optional minus sign, and nothing after them.

@@ -36,12 +36,13 @@ struct FieldSettingError {
 struct FieldSetting {
     const RecordField* field = nullptr;
     int32_t number = 0;  // the value of a number field
-    std::string text;    // the value of a text field, as typed
+    std::string text;    // the value of a text field, in code page 437
 };
 
 // Reads "FIELD=VALUE". A number field takes decimal digits with an optional
-// minus sign, within the field's range; a name takes up to 20 characters.
-// Throws FieldSettingError otherwise.
+// minus sign, within the field's range; a name takes up to 20 characters in
+// UTF-8, each one that code page 437 holds (the record's character set).
+// Throws FieldSettingError otherwise, naming the character it lacks.
 FieldSetting ParseFieldSetting(const std::string& text);
 
 // Writes the value into its field and leaves every other byte of the record

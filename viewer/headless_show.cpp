@@ -2,7 +2,6 @@
 // when the user picks a battle in its browser.
 #include "viewer/headless_show.h"
 
-#include <string_view>
 #include <utility>
 
 #include "common/data_dir.h"
@@ -103,49 +102,6 @@ ShowEnd PlayHeadless(Viewer& v, HeadlessKeys& keys, Presenter* presenter) {
         }
     } detach{v.screen};
     return RunCombatShow(v);
-}
-
-std::string OutcomeText(const Viewer& v) {
-    const BattleRecord& b = v.battle;
-    const bool planet = b.right_is_planet == 1;
-    auto fate = [&](Side side) -> std::string_view {
-        const Combatant& c = SideOf(b, side);
-        if (c.damage >= v.combat.damage_limit[side]) return "destroyed";
-        // A planet is never taken by its crew count.
-        if (c.crew < 1 && !(side == RIGHT && planet)) return "captured";
-        return {};
-    };
-    const std::string_view left = fate(LEFT), right = fate(RIGHT);
-    if (left.empty() && right.empty()) return v.combat.tick >= kTickLimit ? "tick limit" : "stopped";
-    if (left == right) return "both " + std::string(left);
-    if (right.empty()) return "left " + std::string(left);
-    if (left.empty()) return "right " + std::string(right);
-    return "left " + std::string(left) + ", right " + std::string(right);
-}
-
-std::string PlainName(const Combatant& c) {
-    std::string_view name(c.name, sizeof c.name);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
-    std::string out;
-    for (const char byte : name) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (code < 0x20 || code == 0x7F) {
-            out += '?';
-        } else if (code < 0x80) {
-            out += char(code);
-        } else {
-            // Every character of the set lies below U+10000: two or three bytes.
-            const char32_t u = UnicodeOfCp437(code);
-            if (u < 0x800) {
-                out += char(0xC0 | (u >> 6));
-            } else {
-                out += char(0xE0 | (u >> 12));
-                out += char(0x80 | ((u >> 6) & 0x3F));
-            }
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
 }
 
 }  // namespace kor

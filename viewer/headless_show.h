@@ -72,13 +72,4 @@ private:
 // FatalError from the show passes through.
 ShowEnd PlayHeadless(Viewer& v, HeadlessKeys& keys, Presenter* presenter = nullptr);
 
-// The end of a show in words: which sides were destroyed (damage at the
-// side's limit) or captured (a ship's crew lost), or "tick limit".
-std::string OutcomeText(const Viewer& v);
-
-// A combatant's name as plain text, in UTF-8: the name's bytes are
-// characters of code page 437; trailing blanks and zero bytes are dropped,
-// and control codes (below 32, and 127) are shown as "?".
-std::string PlainName(const Combatant& c);
-
 }  // namespace kor

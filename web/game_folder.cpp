@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
 
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
-#include "tools/korsim/battle_report.h"
 #include "viewer/headless_show.h"
+#include "viewer/report/battle_report.h"
 #include "viewer/startup.h"
 #include "web/page_files.h"
 
@@ -17,7 +16,7 @@ namespace korweb {
 
 namespace {
 
-using Json = nlohmann::ordered_json;  // keys in the order written
+using kor::report::Json;
 
 std::string Upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -58,24 +57,14 @@ std::string ChooseBattleFile(GameFolder& g, const std::vector<std::string>& name
     return {};
 }
 
-Json Side(const kor::Combatant& c) {
-    Json j;
-    j["name"] = kor::PlainName(c);
-    j["owner"] = c.owner;
-    return j;
-}
-
 // Battle number, both sides: the start of every row.
 Json RowStart(int32_t n, const kor::BattleRecord& b) {
     Json j;
     j["battle"] = n;
-    j["left"] = Side(b.left);
-    j["right"] = Side(b.right);
-    j["right"]["planet"] = b.right_is_planet == 1;
+    j["left"] = kor::report::SideJson(b, kor::LEFT);
+    j["right"] = kor::report::SideJson(b, kor::RIGHT);
     return j;
 }
-
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
 
@@ -110,14 +99,14 @@ BattleSummary SumUpBattle(const GameFolder& g, int32_t n) {
         auto v = kor::StartHeadlessViewer(record, g.count, PageGameFiles(g.dir));
         kor::HeadlessKeys keys(*v);
         kor::PlayHeadless(*v, keys);
-        s.korsim_json = korsim::JsonLine(n, *v);
-        row["result"] = kor::OutcomeText(*v);
+        s.korsim_json = kor::report::JsonLine(n, *v);
+        row["result"] = kor::report::OutcomeText(*v);
         row["ticks"] = v->combat.tick;
     } catch (const kor::FatalError& e) {
-        s.korsim_json = korsim::JsonErrorLine(n, e.message);
+        s.korsim_json = kor::report::JsonErrorLine(n, record, e.message);
         row["error"] = e.message;
     }
-    s.row_json = Dump(row);
+    s.row_json = kor::report::Dump(row);
     return s;
 }
 

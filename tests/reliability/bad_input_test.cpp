@@ -443,8 +443,12 @@ TEST(BadGameFiles, KorsimNamesAnUnreadableBattleFileAndPlaysMissingRecordsAsZero
     const ProgramRun k = RunProgram(BinPath("korsim"), {"--json", "short.svr"}, dir.path());
     ASSERT_FALSE(k.Crashed()) << k.err;
     EXPECT_EQ(k.status, 1);
-    EXPECT_TRUE(Mentions(k.out, "{\"battle\":2,\"error\":\"Bad record number\"}")) << k.out;
-    EXPECT_TRUE(Mentions(k.out, "{\"battle\":3,\"error\":\"Bad record number\"}")) << k.out;
+    EXPECT_TRUE(Mentions(k.out, "{\"battle\":2,\"left\":{\"name\":\"\",\"owner\":0},\"right\":{\"name\":\"\",\"owner\":0,"
+                                "\"planet\":false},\"result\":\"error\",\"error\":\"Bad record number\"}"))
+        << k.out;
+    EXPECT_TRUE(Mentions(k.out, "{\"battle\":3,\"left\":{\"name\":\"\",\"owner\":0},\"right\":{\"name\":\"\",\"owner\":0,"
+                                "\"planet\":false},\"result\":\"error\",\"error\":\"Bad record number\"}"))
+        << k.out;
     // ... and says so once, before the first battle.
     EXPECT_EQ(k.err.find("korsim: warning: short.svr counts 3 battles but holds only 1: battles 2 to 3 read as zeros"),
               0u)

@@ -338,10 +338,11 @@ TEST(Outputs, KorgifWritesOnlyItsOwnOutputExactlyAsNamed) {
     }
 }
 
-// A closed pipe on standard output is handled as a full one: the splitters
-// complete every pair file, then say so and exit with 1; korsim stops its
-// report with a word. None of them dies of the signal.
-TEST(Outputs, AClosedPipeIsToldNotDiedOf) {
+// A closed pipe on standard output: the splitters complete every pair file,
+// then say so and exit with 1, not dying of the signal; korsim, whose report
+// nobody reads any more, ends at once and quietly by SIGPIPE, as other
+// command-line tools end there (a full disk still gets its word).
+TEST(Outputs, AClosedPipeEndsEachProgramByItsRule) {
     TempDir demo;
     ASSERT_EQ(RunProgram(BinPath("kordemo"), {demo.str()}, demo.path()).status, 0);
     TempDir complete;
@@ -358,15 +359,15 @@ TEST(Outputs, AClosedPipeIsToldNotDiedOf) {
         const char* what;
         std::string program;
         std::vector<std::string> args;
-        int status;
-        std::string message;
-        bool pair_files;  // every pair file complete afterwards
+        int status;           // -1: killed by SIGPIPE
+        std::string message;  // empty: nothing on stderr
+        bool pair_files;      // every pair file complete afterwards
     } cases[] = {
         {"pairhost DIR | head -0", "pairhost", {"."}, 1, "pairhost: Cannot write to standard output", true},
         {"pairplay DIR | head -0", "pairplay", {"."}, 1, "pairplay: Cannot write to standard output", true},
-        {"korsim KOR.HST | head -0", "korsim", {"KOR.HST"}, 2, "korsim: cannot write the report", false},
-        {"korsim --json KOR.HST 1 3 | head -0", "korsim", {"--json", "KOR.HST", "1", "3"}, 2,
-         "korsim: cannot write the report", false},
+        {"korsim KOR.HST | head -0", "korsim", {"KOR.HST"}, -1, "", false},
+        {"korsim --json KOR.HST 1 3 | head -0", "korsim", {"--json", "KOR.HST", "1", "3"}, -1, "", false},
+        {"korsim --odds KOR.HST 1 1 | head -0", "korsim", {"--odds", "KOR.HST", "1", "1"}, -1, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,10 +396,19 @@ TEST(Outputs, AClosedPipeIsToldNotDiedOf) {
         ::close(out[1]);
         int ws = 0;
         ::waitpid(pid, &ws, 0);
-        ASSERT_TRUE(WIFEXITED(ws)) << "killed by signal " << WTERMSIG(ws);
-        EXPECT_EQ(WEXITSTATUS(ws), c.status);
-        const Bytes err = ReadBytes(capture / "err");
-        EXPECT_TRUE(Mentions(std::string(err.begin(), err.end()), c.message)) << std::string(err.begin(), err.end());
+        if (c.status < 0) {
+            ASSERT_TRUE(WIFSIGNALED(ws)) << "exited with " << WEXITSTATUS(ws);
+            EXPECT_EQ(WTERMSIG(ws), SIGPIPE);
+        } else {
+            ASSERT_TRUE(WIFEXITED(ws)) << "killed by signal " << WTERMSIG(ws);
+            EXPECT_EQ(WEXITSTATUS(ws), c.status);
+        }
+        const Bytes bytes = ReadBytes(capture / "err");
+        const std::string err(bytes.begin(), bytes.end());
+        if (c.message.empty())
+            EXPECT_EQ(err, "");
+        else
+            EXPECT_TRUE(Mentions(err, c.message)) << err;
         if (c.pair_files) {
             for (const auto& [name, bytes] : pairs) EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
         }

@@ -11,6 +11,7 @@
 
 #include "tests/tools/tools_fixture.h"
 #include "viewer/headless_show.h"
+#include "viewer/report/battle_report.h"
 #include "viewer/pictures/picture.h"
 #include "viewer/pictures/planet.h"
 #include "viewer/screen/screen_surface.h"
@@ -361,7 +362,7 @@ TEST_F(KordemoFiles, BattleRecordsAreSoundAndUseTheirPictures) {
     std::set<int> planet_pictures, ship_pictures, owners;
     for (size_t i = 0; i < battles.size(); ++i) {
         const kor::BattleRecord& b = battles[i];
-        SCOPED_TRACE("battle " + std::to_string(i + 1) + " " + kor::PlainName(b.left) + " vs " + kor::PlainName(b.right));
+        SCOPED_TRACE("battle " + std::to_string(i + 1) + " " + kor::report::PlainName(b.left) + " vs " + kor::report::PlainName(b.right));
         EXPECT_NE(b.left.owner, b.right.owner);
         EXPECT_TRUE(b.right_is_planet == 0 || b.right_is_planet == 1);
         EXPECT_GE(b.seed, 0);
@@ -451,8 +452,8 @@ TEST_F(KordemoFiles, BattleSetCoversEveryKindOfFight) {
     for (const auto& a : battles)
         for (const auto& b : battles)
             both_orders = both_orders || (ship(a) && ship(b) && a.left.owner == b.right.owner &&
-                                          a.right.owner == b.left.owner && kor::PlainName(a.left) == kor::PlainName(b.right) &&
-                                          kor::PlainName(a.right) == kor::PlainName(b.left));
+                                          a.right.owner == b.left.owner && kor::report::PlainName(a.left) == kor::report::PlainName(b.right) &&
+                                          kor::report::PlainName(a.right) == kor::report::PlainName(b.left));
     EXPECT_TRUE(both_orders);
 }
 
@@ -507,7 +508,7 @@ TEST_F(KordemoFiles, BattlesPlayToEveryKindOfEnd) {
     int dogfights = 0, owner2_destroyed_at_151 = 0, owner2_flying_past_100 = 0, crewless_fought_on = 0,
         planet_beams_weakened = 0;
     for (const kor::BattleRecord& b : battles) {
-        SCOPED_TRACE(kor::PlainName(b.left) + " vs " + kor::PlainName(b.right));
+        SCOPED_TRACE(kor::report::PlainName(b.left) + " vs " + kor::report::PlainName(b.right));
         auto v = kor::StartHeadlessViewer(b, int16_t(battles.size()), Prefix());
         std::vector<std::pair<int16_t, int16_t>> trace;
         v->combat.trace = &trace;
@@ -517,7 +518,7 @@ TEST_F(KordemoFiles, BattlesPlayToEveryKindOfEnd) {
             if (crew_lost_at == 0 && v->battle.left.crew < 1) crew_lost_at = tick;
         };
         ASSERT_EQ(kor::PlayHeadless(*v, keys), kor::ShowEnd::outcome);
-        ++ends[kor::OutcomeText(*v)];
+        ++ends[kor::report::OutcomeText(*v)];
         const kor::BattleRecord& after = v->battle;
         if (std::count(trace.begin(), trace.end(), std::pair<int16_t, int16_t>{1, 200}) > 0) ++dogfights;
         for (kor::Side side : {kor::LEFT, kor::RIGHT}) {

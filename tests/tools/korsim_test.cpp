@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/tools/tools_fixture.h"
+#include "viewer/report/battle_report.h"
 
 namespace tools_test {
 namespace {
@@ -123,13 +124,21 @@ TEST_F(Korsim, KnownEndStates) {
         if (c.draws >= 0) {
             EXPECT_EQ(l["draws"], c.draws);
         }
-        EXPECT_EQ(l["left"], c.left);
-        EXPECT_EQ(l["right"], c.right);
+        // Each side's end state after who fought there.
+        json left = c.left, right = c.right;
+        left.update({{"name", kor::report::PlainName(c.record.left)}, {"owner", c.record.left.owner}});
+        right.update({{"name", kor::report::PlainName(c.record.right)},
+                      {"owner", c.record.right.owner},
+                      {"planet", c.record.right_is_planet == 1}});
+        EXPECT_EQ(l["left"], left);
+        EXPECT_EQ(l["right"], right);
         EXPECT_NE(rows[i + 1].find(c.words), std::string::npos) << rows[i + 1];
         EXPECT_NE(rows[i + 1].find(" " + std::to_string(c.ticks) + " "), std::string::npos) << rows[i + 1];
     }
     // The keys come in the order of the report.
-    EXPECT_EQ(Lines(j.out)[0].rfind("{\"battle\":1,\"ticks\":2000,\"draws\":0,\"left\":{\"shield\":", 0), 0u);
+    EXPECT_EQ(Lines(j.out)[0].rfind(
+                  "{\"battle\":1,\"ticks\":2000,\"draws\":0,\"left\":{\"name\":\"ALPHA\",\"owner\":3,\"shield\":", 0),
+              0u);
 }
 
 TEST_F(Korsim, ArmedShipBeatsUnarmedOne) {
@@ -161,7 +170,11 @@ TEST_F(Korsim, ViewerErrorIsReportedAndNextBattleStillRuns) {
     EXPECT_EQ(r.status, 1);
     const auto lines = JsonLines(r);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], (json{{"battle", 2}, {"error", "Bad record number"}}));
+    EXPECT_EQ(lines[1], (json{{"battle", 2},
+                              {"left", {{"name", "NO PICTURE"}, {"owner", 3}}},
+                              {"right", {{"name", "B"}, {"owner", 4}, {"planet", false}}},
+                              {"result", "error"},
+                              {"error", "Bad record number"}}));
     EXPECT_EQ(lines[2]["battle"], 3);
     EXPECT_EQ(lines[2]["ticks"], 2000);
     EXPECT_NE(r.err.find("battle 2"), std::string::npos) << r.err;
@@ -225,7 +238,9 @@ TEST_F(Korsim, FileIsNeverChangedOrCreated) {
     const RunResult r = RunTool(dir_, "korsim", {"--json", "game/KOR.HST"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Lines(r.out).size(), 3u);
-    EXPECT_EQ(Lines(r.out)[2], "{\"battle\":3,\"error\":\"Bad record number\"}");
+    EXPECT_EQ(Lines(r.out)[2],
+              "{\"battle\":3,\"left\":{\"name\":\"\",\"owner\":0},\"right\":{\"name\":\"\",\"owner\":0,\"planet\":false},"
+              "\"result\":\"error\",\"error\":\"Bad record number\"}");
 
     struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);

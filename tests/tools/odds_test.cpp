@@ -13,6 +13,7 @@
 #include "tools/korsim/job_runner.h"
 #include "tools/korsim/odds.h"
 #include "viewer/headless_show.h"
+#include "viewer/report/battle_report.h"
 
 namespace tools_test {
 namespace {
@@ -53,7 +54,7 @@ protected:
         kor::HeadlessKeys keys(*v);
         kor::PlayHeadless(*v, keys);
         v->battle.seed = 0;  // the one field that differs by construction
-        return {kor::OutcomeText(*v), v->combat.tick, v->combat.draws, kor::EncodeRecord(v->battle)};
+        return {kor::report::OutcomeText(*v), v->combat.tick, v->combat.draws, kor::EncodeRecord(v->battle)};
     }
 };
 
@@ -63,7 +64,7 @@ TEST_F(Odds, EverySeedPlaysAsOneOfTheStartsZeroTo118ExceptMinusOne) {
     // multiple of 119 into 0 to 118 does. The free generator, seeded from the
     // whole seed, drives colours and sparks only, never the course.
     for (const kor::BattleRecord& battle : VariedBattles()) {
-        SCOPED_TRACE(kor::PlainName(battle.left));
+        SCOPED_TRACE(kor::report::PlainName(battle.left));
         for (int32_t s = 0; s < korsim::kStarts; s += 1) {
             const auto start = EndOf(battle, s);
             if (s == 0) {

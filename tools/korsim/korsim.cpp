@@ -9,7 +9,6 @@
 // in any battle (with --odds: from any start), 2 for usage errors, a FILE that cannot be read or a report
 // that cannot be written.
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "tools/korsim/job_runner.h"
 #include "tools/korsim/odds.h"
 #include "tools/korsim/report_battles.h"
+#include "tools/korsim/report_output.h"
 #include "tools/record_fields.h"
 #include "tools/report_warnings.h"
 #include "viewer/headless_show.h"
@@ -110,9 +110,9 @@ static int Main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    // A closed pipe on standard output (korsim ... | head) is a report that
-    // cannot be written, told and ended like a full disk, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Whole lines only, whatever ends the run: a closed pipe, a full disk or
+    // a signal (tools/korsim/report_output.h).
+    korsim::KeepReportLinesWhole();
     try {
         return Main(argc, argv);
     } catch (const std::exception& e) {

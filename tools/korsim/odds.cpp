@@ -6,20 +6,20 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "common/fatal_error.h"
 #include "tools/korsim/job_runner.h"
+#include "tools/korsim/report_output.h"
 #include "viewer/headless_show.h"
+#include "viewer/report/battle_report.h"
 
 namespace korsim {
 
 namespace {
 
-using Json = nlohmann::ordered_json;  // keys in the order written
-
-const char* const kErrorResult = "error";
+namespace report = kor::report;
+using report::Json;
 
 // The jobs of one battle: its 119 starts, then its own seed, which is played
 // apart only when it is not one of the starts (a seed of 119 and up, or below
@@ -50,8 +50,13 @@ std::string Format(const char* fmt, auto... args) {
     return buf;
 }
 
-std::string SideText(const kor::Combatant& c, bool planet) {
-    return kor::PlainName(c) + " (" + std::to_string(c.owner) + (planet ? ", planet)" : ")");
+std::string SideText(const kor::Combatant& c, bool planet, report::Charset charset) {
+    return report::ShownName(c, charset) + " (" + std::to_string(c.owner) + (planet ? ", planet)" : ")");
+}
+
+// Between two counts of a row: a middle dot, or in ASCII a slash.
+const char* CountSeparator(report::Charset charset) {
+    return charset == report::Charset::kUtf8 ? " \u00b7 " : " / ";
 }
 
 }  // namespace
@@ -64,9 +69,9 @@ StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t
         auto v = kor::StartHeadlessViewer(battle, count);
         kor::HeadlessKeys keys(*v);
         kor::PlayHeadless(*v, keys);
-        return {kor::OutcomeText(*v), v->combat.tick, {}};
+        return {report::OutcomeText(*v), v->combat.tick, {}};
     } catch (const kor::FatalError& e) {
-        return {kErrorResult, 0, e.message};
+        return {report::kErrorResult, 0, e.message};
     }
 }
 
@@ -81,6 +86,8 @@ std::vector<std::pair<std::string, int>> ResultCounts(const BattleOdds& odds) {
 std::string OddsJsonLine(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds) {
     Json j;
     j["battle"] = n;
+    j["left"] = report::SideJson(record, kor::LEFT);
+    j["right"] = report::SideJson(record, kor::RIGHT);
     j["seed"] = record.seed;
     j["starts"] = kStarts;
     Json counts = Json::object();
@@ -92,27 +99,19 @@ std::string OddsJsonLine(int32_t n, const kor::BattleRecord& record, const Battl
     j["seed_result"] = odds.seed_result.result;
     if (!odds.seed_result.error.empty()) j["seed_error"] = odds.seed_result.error;
     Json by_start = Json::array();
-    for (const StartResult& s : odds.by_start) {
-        Json one;
-        one["result"] = s.result;
-        if (s.error.empty())
-            one["ticks"] = s.ticks;
-        else
-            one["error"] = s.error;
-        by_start.push_back(one);
-    }
+    for (const StartResult& s : odds.by_start)
+        by_start.push_back(s.error.empty() ? Json{{"result", s.result}, {"ticks", s.ticks}} : report::ErrorJson(s.error));
     j["by_start"] = by_start;
-    // Names and messages are the system's own bytes; any byte that is not
-    // UTF-8 is replaced rather than stopping the report.
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return report::Dump(j);
 }
 
-std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds) {
-    std::string row = Format("%6d  ", n) + SideText(record.left, false) + " vs " +
-                      SideText(record.right, record.right_is_planet == 1) + "  ";
+std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds,
+                         report::Charset charset) {
+    std::string row = Format("%6d  ", n) + SideText(record.left, false, charset) + " vs " +
+                      SideText(record.right, record.right_is_planet == 1, charset) + "  ";
     bool first = true;
     for (const auto& [result, count] : ResultCounts(odds)) {
-        row += (first ? "" : " \u00b7 ") + result + " " + std::to_string(count);
+        row += (first ? "" : CountSeparator(charset)) + result + " " + std::to_string(count);
         first = false;
     }
     if (const std::optional<Ticks> spread = TickSpread(odds))
@@ -123,6 +122,7 @@ std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const Battl
 }
 
 int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs) {
+    const report::Charset charset = ReportCharset();
     // Job j plays battle first + j / kJobsPerBattle from start j % kJobsPerBattle;
     // nothing (no result) is the own seed's job of a battle whose seed is one
     // of the starts.
@@ -138,6 +138,7 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
     };
 
     int status = 0;
+    bool written = true;
     BattleOdds odds;
     auto emit = [&](int64_t job, JobResult&& result) {
         const int64_t start = job % kJobsPerBattle;
@@ -148,12 +149,11 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
         const int32_t n = battle_of(job);
         const kor::BattleRecord record = battles.Read(n);
         odds.seed_result = result ? std::move(*result) : odds.by_start[static_cast<size_t>(record.seed)];
-        std::cout << (json ? OddsJsonLine(n, record, odds) : OddsTableRow(n, record, odds)) << "\n";
+        written = WriteReportLine(json ? OddsJsonLine(n, record, odds) : OddsTableRow(n, record, odds, charset));
         const auto errors = std::count_if(odds.by_start.begin(), odds.by_start.end(),
                                           [](const StartResult& s) { return !s.error.empty(); });
         if (errors > 0 || !odds.seed_result.error.empty()) {
             status = kViewerError;
-            std::cout.flush();
             std::cerr << "korsim: battle " << n << ": ";
             if (errors > 0) {
                 const auto first_error = std::find_if(odds.by_start.begin(), odds.by_start.end(),
@@ -166,10 +166,10 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
         }
         // The report is what korsim is for: once it cannot be written there
         // is no point in playing on.
-        return bool(std::cout);
+        return written;
     };
     if (!PlayInOrder<JobResult>(battles, count, jobs, work, emit)) return kFileError;
-    return status;
+    return written ? status : kFileError;
 }
 
 }  // namespace korsim

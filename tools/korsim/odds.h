@@ -15,6 +15,7 @@
 
 #include "common/battle_record.h"
 #include "tools/korsim/battle_source.h"
+#include "viewer/report/battle_report.h"
 
 namespace korsim {
 
@@ -42,12 +43,15 @@ struct BattleOdds {
 // counts in the order of the result words).
 std::vector<std::pair<std::string, int>> ResultCounts(const BattleOdds& odds);
 
-// {"battle": N, "seed": S, "starts": 119, "odds": {...}, "ticks": {"fewest",
+// {"battle": N, "left": {"name", "owner"}, "right": {"name", "owner",
+// "planet"}, "seed": S, "starts": 119, "odds": {...}, "ticks": {"fewest",
 // "median", "most"}, "seed_result": ..., "by_start": [{"result", "ticks"} or
 // {"result": "error", "error"}, ... for seed 0 to 118]}
 std::string OddsJsonLine(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds);
 // N  LEFT (owner) vs RIGHT (owner)  RESULT COUNT · ...  ticks F to M, median D  this turn: RESULT
-std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds);
+// (in ASCII the counts are parted by " / ").
+std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds,
+                         kor::report::Charset charset);
 
 // Reports the odds of battles first to last, one line each, on `jobs`
 // workers; the report does not depend on their number. Returns korsim's exit

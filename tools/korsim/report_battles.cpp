@@ -5,13 +5,16 @@
 #include <iostream>
 
 #include "common/fatal_error.h"
-#include "tools/korsim/battle_report.h"
 #include "tools/korsim/job_runner.h"
+#include "tools/korsim/report_output.h"
 #include "viewer/headless_show.h"
+#include "viewer/report/battle_report.h"
 
 namespace korsim {
 
 namespace {
+
+namespace report = kor::report;
 
 // One battle of a plain run: its line of the report, and the viewer's error
 // when the show stopped on one.
@@ -20,37 +23,38 @@ struct BattleRun {
     std::string error;
 };
 
-BattleRun PlayBattle(const BattleSource& battles, int32_t n, bool json) {
+BattleRun PlayBattle(const BattleSource& battles, int32_t n, bool json, report::Charset charset) {
     const kor::BattleRecord record = battles.Read(n);
     try {
         auto v = kor::StartHeadlessViewer(record, battles.count);
         kor::HeadlessKeys keys(*v);
         kor::PlayHeadless(*v, keys);
-        return {json ? JsonLine(n, *v) : TableRow(n, *v), {}};
+        return {json ? report::JsonLine(n, *v) : report::TableRow(n, *v, charset), {}};
     } catch (const kor::FatalError& e) {
-        return {json ? JsonErrorLine(n, e.message) : TableErrorRow(n, record, e.message), e.what()};
+        return {json ? report::JsonErrorLine(n, record, e.message) : report::TableErrorRow(n, record, e.message, charset),
+                e.what()};
     }
 }
 
 }  // namespace
 
 int ReportBattles(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs) {
+    const report::Charset charset = ReportCharset();
     int status = 0;
-    if (!json) std::cout << TableHeader() << "\n";
-    auto work = [&](int64_t i) { return PlayBattle(battles, static_cast<int32_t>(first + i), json); };
+    // The report is what korsim is for: once it cannot be written there is
+    // no point in playing on.
+    bool written = json || WriteReportLine(report::TableHeader());
+    auto work = [&](int64_t i) { return PlayBattle(battles, static_cast<int32_t>(first + i), json, charset); };
     auto emit = [&](int64_t i, BattleRun&& run) {
-        std::cout << run.line << "\n";
+        written = WriteReportLine(run.line);
         if (!run.error.empty()) {
             status = kViewerError;
-            std::cout.flush();
             std::cerr << "korsim: battle " << first + i << ": " << run.error << "\n";
         }
-        // The report is what korsim is for: once it cannot be written there is
-        // no point in playing on.
-        return bool(std::cout);
+        return written;
     };
-    if (!PlayInOrder<BattleRun>(battles, int64_t{last} - first + 1, jobs, work, emit)) return kFileError;
-    return status;
+    if (written && !PlayInOrder<BattleRun>(battles, int64_t{last} - first + 1, jobs, work, emit)) return kFileError;
+    return written ? status : kFileError;
 }
 
 }  // namespace korsim
