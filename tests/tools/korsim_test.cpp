@@ -1,6 +1,10 @@
 // korsim: plays battles of a file as a fresh viewer plays them and reports
 // their end states.
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -265,6 +269,149 @@ TEST_F(Korsim, AReportThatCannotBeWrittenIsAFailure) {
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
+}
+
+// Names in and out: typed in UTF-8 (--set), held in code page 437, printed
+// in UTF-8 in JSON always and in the tables where the locale's character set
+// is UTF-8, in plain ASCII elsewhere ("?" for any other character). Every
+// JSON line names both sides, and a show that stopped on an error has one
+// shape in every mode.
+TEST_F(Korsim, TextInAndOut) {
+    kor::Combatant left = Warship("M\x9aLLER", 3), right = Warship("Z\x9aRICH", 4);
+    right.crew = 180;  // more than one end over the starts
+    right.beam_type = 8;
+    kor::Combatant no_picture = Ship("NO PICTURE", 3);
+    no_picture.picture = 0;
+    const std::string f = File({Battle(40, left, right), Battle(9, no_picture, Ship("B\x9aRG", 4), true)}).string();
+    const std::string error_line =
+        "{\"battle\":2,\"left\":{\"name\":\"NO PICTURE\",\"owner\":3},\"right\":{\"name\":\"B\u00dcRG\",\"owner\":4,"
+        "\"planet\":true},\"result\":\"error\",\"error\":\"Bad record number\"}";
+    const std::string twenty_u = [] {
+        std::string s;
+        for (int i = 0; i < 20; ++i) s += "\u00dc";
+        return s;
+    }();
+
+    struct Case {
+        const char* lc_all;  // and LANG; LC_CTYPE is unset (nullptr: unset too)
+        const char* lang;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> out;  // each in standard output, or with an empty one nothing there
+        std::string err;               // in standard error
+        bool ascii = false;            // no byte above 127 in standard output
+    };
+    const Case kCases[] = {
+        {"C.UTF-8", nullptr, {f, "1", "1"}, 0, {"M\u00dcLLER", "Z\u00dcRICH"}, ""},
+        {"C", nullptr, {f, "1", "1"}, 0, {"M?LLER", "Z?RICH"}, "", true},
+        {nullptr, nullptr, {f, "1", "1"}, 0, {"M?LLER"}, "", true},
+        {nullptr, "C.UTF-8", {f, "1", "1"}, 0, {"M\u00dcLLER"}, ""},
+        {"xx_XX.UTF-8", nullptr, {f, "1", "1"}, 0, {"M\u00dcLLER"}, ""},  // a locale not built here
+        {"POSIX", nullptr, {"--odds", f, "1", "1"}, 0, {"M?LLER (3) vs Z?RICH (4)  ", " / "}, "", true},
+        {"C.UTF-8", nullptr, {"--odds", f, "1", "1"}, 0, {"M\u00dcLLER (3) vs Z\u00dcRICH (4)  ", " \u00b7 "}, ""},
+        // JSON: UTF-8 in any locale, both sides named in every line.
+        {"C",
+         nullptr,
+         {"--json", f},
+         1,
+         {"{\"battle\":1,\"ticks\":", ",\"left\":{\"name\":\"M\u00dcLLER\",\"owner\":3,\"shield\":",
+          ",\"right\":{\"name\":\"Z\u00dcRICH\",\"owner\":4,\"planet\":false,\"shield\":", "\n" + error_line + "\n"},
+         "korsim: battle 2: Bad record number"},
+        {"C",
+         nullptr,
+         {"--odds", "--json", f},
+         1,
+         {"{\"battle\":1,\"left\":{\"name\":\"M\u00dcLLER\",\"owner\":3},\"right\":{\"name\":\"Z\u00dcRICH\",\"owner\":4,"
+          "\"planet\":false},\"seed\":40,\"starts\":119,\"odds\":{",
+          "\n{\"battle\":2,\"left\":{\"name\":\"NO PICTURE\",\"owner\":3},\"right\":{\"name\":\"B\u00dcRG\",\"owner\":4,"
+          "\"planet\":true},\"seed\":9,",
+          "\"by_start\":[{\"result\":\"error\",\"error\":\"Bad record number\"},"},
+         "119 of 119 starts stopped with an error"},
+        // --set: a name typed in UTF-8, held as code page 437, shown again.
+        {"C", nullptr, {"--json", "--set", "left.name=\u00c4rger \u00fcber \u00a3", f, "1", "1"}, 0,
+         {"\"left\":{\"name\":\"\u00c4rger \u00fcber \u00a3\",\"owner\":3,"}, ""},
+        {"C", nullptr, {"--set", "right.name=\u00c4rger", f, "1", "1"}, 0, {"  ?rger  "}, "", true},
+        {"C.UTF-8", nullptr, {"--set", "left.name=" + twenty_u, f, "1", "1"}, 0, {twenty_u + " "}, ""},
+        {"C.UTF-8", nullptr, {"--set", "left.name=" + twenty_u + "\u00dc", f}, 2, {},
+         "left.name holds up to 20 characters, filled up with blanks, not 21"},
+        {"C.UTF-8", nullptr, {"--set", "left.name=\u20acuro", f}, 2, {},
+         "left.name holds up to 20 characters, filled up with blanks of code page 437: \"\u20ac\" (U+20AC) is not a "
+         "character of code page 437"},
+        {"C", nullptr, {"--set", "left.name=\xdc", f}, 2, {}, "byte 0xDC is not UTF-8"},
+    };
+    for (const Case& c : kCases) {
+        std::string joined = std::string("LC_ALL=") + (c.lc_all ? c.lc_all : "") + " LANG=" + (c.lang ? c.lang : "");
+        for (const auto& a : c.args) joined += " " + a;
+        SCOPED_TRACE(joined);
+        const ScopedEnv lc_all("LC_ALL", c.lc_all), lc_ctype("LC_CTYPE", nullptr), lang("LANG", c.lang);
+        const RunResult r = RunTool(dir_, "korsim", c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.out.empty()) {
+            EXPECT_EQ(r.out, "");
+        }
+        for (const std::string& part : c.out) EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.ascii) {
+            EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char ch) { return (ch & 0x80) == 0; })) << r.out;
+        }
+    }
+}
+
+// A signal that ends a run (Ctrl+C, a hang-up, kill) waits for the line
+// being written: the report, in a file, ends on a whole line, and the run
+// ends by that signal.
+TEST_F(Korsim, ASignalLeavesOnlyWholeLines) {
+    std::vector<kor::BattleRecord> battles;
+    for (int i = 0; i < 4000; ++i) battles.push_back(Battle(i, Warship("ONE", 3), Warship("TWO", 4)));
+    const std::string f = File(battles).string();
+    struct Case {
+        int signal;
+        std::vector<std::string> args;
+        bool json;
+    };
+    const Case kCases[] = {
+        {SIGINT, {"--odds", "--json", "--jobs", "1", f}, true},
+        {SIGTERM, {"--json", "--jobs", "2", f}, true},
+        {SIGHUP, {"--jobs", "1", f}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.signal) + " " + c.args[0]);
+        const fs::path out = dir_ / ("report-" + std::to_string(&c - kCases) + ".txt");
+        std::vector<std::string> command = {kor::test::BinPath("korsim")};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        kor::test::SpawnOptions options;
+        options.cwd = dir_;
+        options.output = out;
+        pid_t pid = kor::test::Spawn(command, options);
+        // Until well past the first block of 4 KiB a buffer would hold back.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto written = [&] {
+            std::error_code ec;
+            const auto size = fs::file_size(out, ec);
+            return ec ? 0 : size;
+        };
+        while (written() < 9000 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, c.signal);
+        const std::optional<int> status = kor::test::WaitExit(pid, std::chrono::seconds(20));
+        if (!status) kor::test::Stop(pid);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 128 + c.signal);
+
+        const Bytes bytes = ReadBytes(out);
+        const std::string text(bytes.begin(), bytes.end());
+        ASSERT_GE(text.size(), 9000u);
+        EXPECT_EQ(text.back(), '\n');
+        const std::vector<std::string> lines = Lines(text);
+        EXPECT_LT(lines.size(), battles.size() + 1);  // stopped before the end
+        for (const std::string& line : lines) {
+            if (c.json) {
+                EXPECT_TRUE(json::accept(line)) << line;
+            } else {
+                EXPECT_TRUE(line.rfind("Battle", 0) == 0 || line.find(" TWO ") != std::string::npos) << line;
+            }
+        }
+    }
 }
 
 TEST_F(Korsim, UsageErrors) {

@@ -151,6 +151,7 @@ TEST_F(Odds, TheRowCountsEachResultAndMarksThisTurnAndErrorsCountUnderError) {
     const std::vector<kor::BattleRecord> battles = {VariedBattles()[0], Battle(9, no_picture, Ship("B", 4))};
     const fs::path file = File(battles, "battles.dat");
 
+    const ScopedEnv utf8("LC_ALL", "C.UTF-8");  // the row's middle dots
     const RunResult table = RunTool(dir_, "korsim", {"--odds", "--jobs", "2", file.string()});
     EXPECT_EQ(table.status, 1);
     const RunResult js = RunTool(dir_, "korsim", {"--odds", "--json", "--jobs", "2", file.string()});

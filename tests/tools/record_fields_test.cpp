@@ -7,6 +7,7 @@
 
 #include "tests/tools/tools_fixture.h"
 #include "tools/record_fields.h"
+#include "viewer/report/battle_report.h"
 
 namespace tools_test {
 namespace {
@@ -131,6 +132,56 @@ TEST(RecordFields, ValuesAtAndBeyondTheEdgesOfTheirType) {
     kor::tools::ApplyFieldSetting(r, ParseFieldSetting("right.name="));
     EXPECT_EQ(std::string(r.right.name, 20), std::string(20, ' '));
     EXPECT_EQ(r.right.damage, 0);
+}
+
+// A name is typed in UTF-8 and held in code page 437, the game's character
+// set: one byte a character, so the limit of 20 counts characters; a
+// character the set lacks, or a byte that is not UTF-8, is refused by name.
+TEST(RecordFields, NamesAreTypedInUtf8AndHeldInCodePage437) {
+    const std::string twenty_u = [] {
+        std::string s;
+        for (int i = 0; i < 20; ++i) s += "\u00dc";
+        return s;
+    }();
+    struct Case {
+        std::string value;
+        std::string held;     // the name's bytes in the record, before the fill
+        const char* refused;  // nullptr: taken
+    };
+    const Case kCases[] = {
+        {"\u00dc", "\x9a", nullptr},
+        {"Caf\u00e9 \u00f1o\u00f1o \u00a3\u03c0", "Caf\x82 \xa4o\xa4o \x9c\xe3", nullptr},
+        {"\u2591\u2588", "\xb0\xdb", nullptr},
+        {twenty_u, std::string(20, '\x9a'), nullptr},  // 40 bytes, 20 characters
+        {twenty_u + "\u00dc", "", "not 21"},
+        {"Euro \u20ac", "", "\"\u20ac\" (U+20AC) is not a character of code page 437"},
+        {"\U0001F680", "", "(U+1F680) is not a character of code page 437"},
+        {"tab\there", "", "(U+0009) is not a character of code page 437"},
+        {"\u263a", "", "(U+263A) is not a character of code page 437"},  // code 1's picture
+        {"Latin-1 \xdc", "", "byte 0xDC is not UTF-8"},
+        {"cut \xc3", "", "byte 0xC3 is not UTF-8"},
+        {"overlong \xc0\xaf", "", "byte 0xC0 is not UTF-8"},
+        {"surrogate \xed\xa0\x80", "", "byte 0xED is not UTF-8"},
+        {"stray \x9a", "", "byte 0x9A is not UTF-8"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.value);
+        if (c.refused != nullptr) {
+            try {
+                ParseFieldSetting("left.name=" + c.value);
+                ADD_FAILURE() << "taken";
+            } catch (const FieldSettingError& e) {
+                EXPECT_NE(e.message.find(c.refused), std::string::npos) << e.message;
+                EXPECT_EQ(e.message.rfind("left.name holds up to 20 characters", 0), 0u) << e.message;
+            }
+            continue;
+        }
+        kor::BattleRecord r = kor::ZeroRecord();
+        kor::tools::ApplyFieldSetting(r, ParseFieldSetting("left.name=" + c.value));
+        EXPECT_EQ(std::string(r.left.name, 20), c.held + std::string(20 - c.held.size(), ' '));
+        // Shown again, the name reads as it was typed.
+        EXPECT_EQ(kor::report::PlainName(r.left), c.value);
+    }
 }
 
 class SetOption : public ToolDir {};
