@@ -100,7 +100,8 @@ FieldSetting ParseFieldSetting(const std::string& text) {
         try {
             s.text = Cp437OfUtf8(value);
         } catch (const Cp437Error& e) {
-            throw FieldSettingError{name + " holds " + ValuesOf(Kind::text) + " of code page 437: " + e.message};
+            throw FieldSettingError{name + " holds up to " + std::to_string(kNameSize) +
+                                    " characters of code page 437, typed in UTF-8: " + e.message};
         }
         if (s.text.size() > kNameSize)
             throw FieldSettingError{name + " holds " + ValuesOf(Kind::text) + ", not " +

@@ -335,7 +335,7 @@ TEST_F(Korsim, TextInAndOut) {
         {"C.UTF-8", nullptr, {"--set", "left.name=" + twenty_u + "\u00dc", f}, 2, {},
          "left.name holds up to 20 characters, filled up with blanks, not 21"},
         {"C.UTF-8", nullptr, {"--set", "left.name=\u20acuro", f}, 2, {},
-         "left.name holds up to 20 characters, filled up with blanks of code page 437: \"\u20ac\" (U+20AC) is not a "
+         "left.name holds up to 20 characters of code page 437, typed in UTF-8: \"\u20ac\" (U+20AC) is not a "
          "character of code page 437"},
         {"C", nullptr, {"--set", "left.name=\xdc", f}, 2, {}, "byte 0xDC is not UTF-8"},
     };

@@ -99,8 +99,10 @@ std::string OddsJsonLine(int32_t n, const kor::BattleRecord& record, const Battl
     j["seed_result"] = odds.seed_result.result;
     if (!odds.seed_result.error.empty()) j["seed_error"] = odds.seed_result.error;
     Json by_start = Json::array();
-    for (const StartResult& s : odds.by_start)
-        by_start.push_back(s.error.empty() ? Json{{"result", s.result}, {"ticks", s.ticks}} : report::ErrorJson(s.error));
+    for (const StartResult& s : odds.by_start) {
+        by_start.push_back(s.error.empty() ? Json{{"result", s.result}, {"ticks", s.ticks}}
+                                           : report::ErrorJson(s.error));
+    }
     j["by_start"] = by_start;
     return report::Dump(j);
 }

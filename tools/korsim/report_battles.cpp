@@ -31,7 +31,8 @@ BattleRun PlayBattle(const BattleSource& battles, int32_t n, bool json, report::
         kor::PlayHeadless(*v, keys);
         return {json ? report::JsonLine(n, *v) : report::TableRow(n, *v, charset), {}};
     } catch (const kor::FatalError& e) {
-        return {json ? report::JsonErrorLine(n, record, e.message) : report::TableErrorRow(n, record, e.message, charset),
+        return {json ? report::JsonErrorLine(n, record, e.message)
+                     : report::TableErrorRow(n, record, e.message, charset),
                 e.what()};
     }
 }
