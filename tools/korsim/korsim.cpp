@@ -7,7 +7,8 @@
 //
 // Exit status: 0 when every battle ran, 1 when the viewer stopped with an error
 // in any battle (with --odds: from any start), 2 for usage errors, a FILE that cannot be read or a report
-// that cannot be written.
+// that cannot be written. A closed pipe on standard output ends korsim by SIGPIPE, quietly, and the
+// signals that end a run wait for the line being written (tools/korsim/report_output.h).
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
