@@ -560,6 +560,7 @@ TEST(Reports, KorsimJsonHasTheResultAndNamesAreUtf8) {
                            ' ',    ' ', ' ', ' ',    ' ', ' ',    ' ',    ' ',    ' ', ' '};
     std::memcpy(battles[1].left.name, name, 20);
     WriteBytes(demo / "battles.svr", File(battles));
+    const test::ScopedEnv utf8("LC_ALL", "C.UTF-8");  // the table's names in UTF-8
 
     for (const char* file : {"KOR.HST", "battles.svr"}) {
         SCOPED_TRACE(file);

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -54,6 +55,31 @@ std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit);
 // Ends a started program (SIGTERM, SIGKILL if it will not go) and sets pid
 // to -1; nothing for a pid of -1.
 void Stop(pid_t& pid);
+
+// An environment variable for the programs a test runs, set (nullptr:
+// unset) until the end of the scope, then as it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (before_)
+            ::setenv(name_.c_str(), before_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> before_;
+};
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@ using kor::test::Lines;
 using kor::test::ReadBytes;
 using kor::test::WriteBytes;
 using RunResult = kor::test::ProgramRun;
+using kor::test::ScopedEnv;
 
 // Beam type i: kill value 5i, damage value 3i; torpedo type i: 8i and 6i.
 // Every glyph a 6 x 9 block, so labels leave visible pixels; pictures of
@@ -90,31 +89,6 @@ inline void WriteBattleFile(const fs::path& p, const std::vector<kor::BattleReco
 inline RunResult RunTool(const fs::path& dir, const std::string& program, const std::vector<std::string>& args) {
     return kor::test::RunProgram(program, args, dir);
 }
-
-// An environment variable for the programs a test runs, set (nullptr:
-// unset) until the end of the scope, then as it was.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* before = std::getenv(name)) before_ = before;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (before_)
-            ::setenv(name_.c_str(), before_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> before_;
-};
 
 // A fresh directory per test, holding the resource files.
 class ToolDir : public ::testing::Test {
