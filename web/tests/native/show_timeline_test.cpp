@@ -87,9 +87,10 @@ TEST_F(ShowTimeline, AMomentIsTheFrameOfOnePlainRun) {
         std::vector<int64_t> absolute;
         for (int64_t ns : times) absolute.push_back(v->screen.clock.now_ns + ns);
         FramesAt plain(absolute);
-        HeadlessKeys keys(*v);
-        PlayHeadless(*v, keys, &plain);
-        ASSERT_EQ(keys.closing_wait_ns() - t.start_ns, t.end_ns);
+        v->screen.presenter = &plain;
+        ClosingWaitTime wait;
+        ASSERT_EQ(PlayHeadless(*v, &wait), ShowEnd::outcome);
+        ASSERT_EQ(wait.ns - t.start_ns, t.end_ns);
 
         auto drawn = std::make_unique<RgbaFrame>();
         for (size_t i = 0; i < times.size(); ++i) {
@@ -117,15 +118,10 @@ TEST_F(ShowTimeline, TheScreenAfterATickIsTheStill) {
     auto drawn = std::make_unique<RgbaFrame>(), still = std::make_unique<RgbaFrame>();
     for (const int tick : {0, 1, korweb::kSnapshotTicks - 1, korweb::kSnapshotTicks, korweb::kSnapshotTicks + 1,
                            int(t.last_tick) / 2, int(t.last_tick) - 1, int(t.last_tick)}) {
-        // As korgif --still TICK: the show stopped by the escape key after the tick.
+        // As korgif --still TICK: the show stopped after the tick.
         auto v = StartHeadlessViewer(b, 1, prefix());
-        if (tick == 0) {
-            SetUpShowScreen(*v);
-        } else {
-            HeadlessKeys keys(*v);
-            keys.stop_after_tick = int16_t(tick);
-            PlayHeadless(*v, keys);
-        }
+        StopAfterTick stop{int16_t(tick)};
+        ASSERT_EQ(PlayHeadless(*v, &stop), ShowEnd::stopped);
         korweb::TakeRgba(v->screen, *still);
         const korweb::Moment m = korweb::ScreenAfterTick(t, tick, *drawn);
         EXPECT_EQ(m.tick, tick);
