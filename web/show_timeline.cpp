@@ -9,6 +9,7 @@
 #include "common/fatal_error.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/headless_show.h"
+#include "viewer/screen/display_colours.h"
 #include "web/page_files.h"
 
 namespace korweb {
@@ -78,11 +79,10 @@ private:
 }  // namespace
 
 ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out) {
-    std::array<uint32_t, 16> rgba;  // the bytes red, green, blue, alpha as one little-endian word
-    for (int a = 0; a < 16; ++a) {
-        const uint32_t rgb = kor::AttributeRgb(s, a);
-        rgba[a] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-    }
+    // The canvas's bytes of each attribute, as one word to store and compare.
+    const kor::RgbaTable table = kor::AttributeRgbaTable(s);
+    std::array<uint32_t, 16> rgba;
+    std::memcpy(rgba.data(), table.data(), sizeof rgba);
     ChangedRows changed;
     const uint8_t* src = s.pixels.data();
     uint8_t* dst = out.data();

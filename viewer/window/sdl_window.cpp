@@ -10,6 +10,7 @@
 #endif
 
 #include "common/fatal_error.h"
+#include "viewer/screen/display_colours.h"
 
 namespace kor {
 
@@ -131,27 +132,6 @@ void KeepSdlQuiet() {
 }
 
 }  // namespace
-
-void ConvertToArgb(const ScreenSurface& s, uint32_t* out, int pitch) {
-    // Two pixels at a time through a table of all 256 attribute pairs.
-    uint32_t lut[16];
-    for (int a = 0; a < 16; ++a) lut[a] = 0xFF000000u | ColourRgb(s.colours[size_t(a)]);
-    uint32_t pairs[256][2];
-    for (int i = 0; i < 256; ++i) {
-        pairs[i][0] = lut[i & 15];
-        pairs[i][1] = lut[i >> 4];
-    }
-    const uint8_t* in = s.pixels.data();
-    for (int y = 0; y < kScreenH; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + size_t(y) * size_t(pitch));
-        const uint8_t* src = in + size_t(y) * kScreenW;
-        for (int x = 0; x < kScreenW; x += 2) {
-            const uint32_t* p = pairs[(src[x] & 15) | (src[x + 1] & 15) << 4];
-            row[x] = p[0];
-            row[x + 1] = p[1];
-        }
-    }
-}
 
 SdlWindow::SdlWindow(const std::string& title) {
     // The window's own framebuffer (shared memory on X11), not one emulated
@@ -334,10 +314,11 @@ void SdlWindow::draw_into_window() {
         if (r.w > 0 && r.h > 0) SDL_FillRect(fb, &r, SDL_MapRGB(fb->format, 0, 0, 0));
     }
     if (SDL_MUSTLOCK(fb) && SDL_LockSurface(fb) != 0) return;
+    const RgbaTable table = RgbaTableOf(shown_colours_);
     uint32_t lut[16];
     for (int a = 0; a < 16; ++a) {
-        const uint32_t rgb = ColourRgb(shown_colours_[size_t(a)]);
-        lut[a] = SDL_MapRGB(fb->format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+        const Rgba c = table[size_t(a)];
+        lut[a] = SDL_MapRGB(fb->format, c.red, c.green, c.blue);
     }
     // Nearest neighbour: each window column and row takes the surface pixel
     // it falls on; at a whole factor every pixel becomes an even square.

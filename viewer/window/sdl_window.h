@@ -60,10 +60,6 @@ namespace kor {
 // Decodes UTF-8 text into code points; malformed bytes are skipped.
 std::vector<char32_t> CodePoints(const char* text);
 
-// The surface's pixels as 0xAARRGGBB through its attribute colours, into
-// rows of `pitch` bytes.
-void ConvertToArgb(const ScreenSurface& s, uint32_t* out, int pitch);
-
 class SdlWindow : public Presenter, public KeySource {
 public:
     // `title`: the program's name, shown as the window's title and named in

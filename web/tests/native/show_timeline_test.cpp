@@ -9,7 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include <png.h>
+
+#include "tests/support/battle_files.h"
 #include "tests/support/game_files.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_files.h"
 #include "viewer/headless_show.h"
 
@@ -127,6 +131,40 @@ TEST_F(ShowTimeline, TheScreenAfterATickIsTheStill) {
         EXPECT_EQ(m.tick, tick);
         EXPECT_EQ(m.ns, t.tick_end_ns[size_t(tick)] - t.start_ns);
         EXPECT_TRUE(*drawn == *still) << "after tick " << tick;
+    }
+}
+
+// The page's pixels are korgif's: a still of the page, byte for byte the PNG
+// that korgif --still writes of the same moment, on a screen that shows
+// colours whose red and blue differ (bytes in the wrong order would show).
+TEST_F(ShowTimeline, ThePagesPixelsAreKorgifsStills) {
+    const BattleRecord b = Fight(5);
+    test::WriteBytes(dir_.path() / "battle.dat", test::BattleFileBytes({b}));
+    const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
+    ASSERT_EQ(t.error, "");
+    auto drawn = std::make_unique<RgbaFrame>();
+    for (const std::string& still : std::vector<std::string>{"0", "50", std::to_string(t.last_tick), "end"}) {
+        SCOPED_TRACE("--still " + still);
+        if (still == "end") {
+            ASSERT_TRUE(korweb::ScreenAtTime(t, t.end_ns, *drawn).ended);
+        } else {
+            korweb::ScreenAfterTick(t, std::stoi(still), *drawn);
+        }
+        bool red_is_not_blue = false;
+        for (size_t i = 0; i < drawn->size(); i += 4) red_is_not_blue |= (*drawn)[i] != (*drawn)[i + 2];
+        ASSERT_TRUE(red_is_not_blue) << "no colour on the screen tells red from blue";
+
+        const test::ProgramRun run =
+            test::RunProgram("korgif", {"--still", still, "battle.dat", "1", "still.png"}, dir_.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir_.path() / "still.png").c_str())) << image.message;
+        image.format = PNG_FORMAT_RGBA;
+        ASSERT_EQ(PNG_IMAGE_SIZE(image), drawn->size());
+        RgbaFrame png;
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, png.data(), 0, nullptr)) << image.message;
+        EXPECT_TRUE(png == *drawn);
     }
 }
 
