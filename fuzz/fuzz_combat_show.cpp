@@ -75,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto play = [&](bool watched) {
         Play p;
         p.v = kor::StartHeadlessViewer(record, 1, dir + "/");
-        p.v->screen.clock.speed = 0;
         EveryOperation watch(p.v->screen);
         if (watched) p.v->screen.presenter = &watch;
         try {
