@@ -202,10 +202,6 @@ void TellFightsEnd(Viewer& v) {
     if (!decided && v.combat.tick >= kTickLimit) TellShowEvent(v, ShowEventKind::tick_limit, LEFT);
 }
 
-}  // namespace
-
-namespace {
-
 void ShowWreck(Viewer& v, Side side) {
     ScreenSurface& s = v.screen;
     if (side == RIGHT) {
@@ -284,10 +280,6 @@ void ShowOutcome(Viewer& v) {
         }
     }
 }
-
-namespace {
-
-}  // namespace
 
 // The observer of the show under way, linked for the show's length: the
 // show's procedures find it in the Viewer, and the frames the screen presents
