@@ -97,8 +97,7 @@ BattleSummary SumUpBattle(const GameFolder& g, int32_t n) {
     Json row = RowStart(n, record);
     try {
         auto v = kor::StartHeadlessViewer(record, g.count, PageGameFiles(g.dir));
-        kor::HeadlessKeys keys(*v);
-        kor::PlayHeadless(*v, keys);
+        kor::PlayHeadless(*v);
         s.korsim_json = kor::report::JsonLine(n, *v);
         row["result"] = kor::report::OutcomeText(*v);
         row["ticks"] = v->combat.tick;

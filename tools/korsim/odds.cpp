@@ -67,8 +67,7 @@ StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t
     try {
         // A fresh viewer for every show, as for every battle of a plain run.
         auto v = kor::StartHeadlessViewer(battle, count);
-        kor::HeadlessKeys keys(*v);
-        kor::PlayHeadless(*v, keys);
+        kor::PlayHeadless(*v);
         return {report::OutcomeText(*v), v->combat.tick, {}};
     } catch (const kor::FatalError& e) {
         return {report::kErrorResult, 0, e.message};

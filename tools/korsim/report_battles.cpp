@@ -27,8 +27,7 @@ BattleRun PlayBattle(const BattleSource& battles, int32_t n, bool json, report::
     const kor::BattleRecord record = battles.Read(n);
     try {
         auto v = kor::StartHeadlessViewer(record, battles.count);
-        kor::HeadlessKeys keys(*v);
-        kor::PlayHeadless(*v, keys);
+        kor::PlayHeadless(*v);
         return {json ? report::JsonLine(n, *v) : report::TableRow(n, *v, charset), {}};
     } catch (const kor::FatalError& e) {
         return {json ? report::JsonErrorLine(n, record, e.message)

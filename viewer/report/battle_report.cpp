@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "viewer/combat/combat_show.h"
 #include "viewer/screen/screen_surface.h"
-#include "viewer/text/cp437_text.h"
+#include "viewer/text/utf8.h"
 
 namespace kor::report {
 
@@ -49,13 +50,12 @@ std::string RowStart(int32_t n, const BattleRecord& b, Charset charset) {
 }  // namespace
 
 std::string OutcomeText(const Viewer& v) {
-    const BattleRecord& b = v.battle;
-    const bool planet = b.right_is_planet == 1;
     auto fate = [&](Side side) -> std::string_view {
-        const Combatant& c = SideOf(b, side);
-        if (c.damage >= v.combat.damage_limit[side]) return "destroyed";
-        // A planet is never taken by its crew count.
-        if (c.crew < 1 && !(side == RIGHT && planet)) return "captured";
+        switch (FateOf(v, side)) {
+            case SideFate::destroyed: return "destroyed";
+            case SideFate::captured: return "captured";
+            case SideFate::fights_on: break;
+        }
         return {};
     };
     const std::string_view left = fate(LEFT), right = fate(RIGHT);

@@ -8,9 +8,6 @@
 
 namespace kor {
 
-// The character in UTF-8: one to four bytes.
-void AppendUtf8(std::string& out, char32_t c);
-
 // UTF-8 text that code page 437 cannot hold: what is wrong, naming the
 // character ("\"€\" (U+20AC) is not a character of code page 437") or the
 // byte ("byte 0xFF is not UTF-8").
