@@ -100,7 +100,7 @@ printf '127.0.0.1\tlocalhost\n127.0.1.1\tkorkit-fresh\n' >"$work/root/etc/hosts"
 printf '#!/bin/sh\nexit 101\n' >"$work/root/usr/sbin/policy-rc.d" && chmod 755 "$work/root/usr/sbin/policy-rc.d"
 echo force-unsafe-io >"$work/root/etc/dpkg/dpkg.cfg.d/korkit-fresh"
 # The source, as the committed HEAD in a repository to clone; the user's steps.
-git init --quiet --bare "$work/root/srv/korkit.git"
+git init --quiet --bare --initial-branch=main "$work/root/srv/korkit.git"
 git -C "$repo" push --quiet "$work/root/srv/korkit.git" "$(git -C "$repo" rev-parse HEAD):refs/heads/main"
 [ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] || say "note: uncommitted changes are not tested"
 install -m 755 "$repo/scripts/fresh-user.sh" "$work/root/usr/local/bin/fresh-user"
