@@ -2,9 +2,10 @@
 # Runs the README's set-up lines as a new user would, in a pristine Debian 12
 # root: mmdebstrap makes the root (minbase, from this machine's apt sources),
 # systemd-nspawn runs in it. Root runs the README's apt-get line and makes a
-# user with sudo; the user runs the README's other lines and make package
-# (scripts/fresh-user.sh); lintian checks the .deb; root installs it with
-# apt-get; the user runs the installed programs from PATH, the checkout away.
+# user with sudo; the user runs the README's other lines, then make package;
+# lintian checks the .deb; root installs it with apt-get; the user runs the
+# installed programs from PATH, the checkout away (scripts/fresh-user.sh has
+# the steps in the root).
 #
 #   scripts/fresh-test.sh        (make fresh-test does this; needs root)
 #
@@ -49,9 +50,7 @@ cleanup() {
   else say "FAILED (status $status) after $(elapsed "$started")"; fi
   exit "$status"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap cleanup EXIT && trap 'exit 130' INT && trap 'exit 143' TERM
 
 # Runs COMMAND... in the root as USER, with nspawn's clean environment. In the
 # background, so that a signal to this script is acted on at once.
@@ -63,15 +62,13 @@ in_root() {
     --machine=korkit-fresh --resolv-conf=copy-host --user="$user" --chdir="$home" \
     --bind="$cache/archives:/var/cache/apt/archives" --setenv=LANG=C.UTF-8 \
     ${JOBS:+--setenv=JOBS="$JOBS"} -- "$@" &
-  child=$!
   local status=0
+  child=$!
   wait "$child" || status=$?
-  child=""
-  return "$status"
+  child="" && return "$status"
 }
 step() {
-  local t
-  t=$(date +%s)
+  local t=$(date +%s)
   say "---- $1"
   in_root "${@:2}"
   say "---- $1: done in $(elapsed "$t")"
@@ -110,11 +107,12 @@ mapfile -t lines < <(sed -n '/^## Set-up/,/^## /s/^    //p' "$repo/README.md")
 mapfile -t as_root < <(printf '%s\n' "${lines[@]}" | grep '^apt-get ')
 mapfile -t as_user < <(printf '%s\n' "${lines[@]}" | grep -v '^apt-get ' | sed 's|REPOSITORY|/srv/korkit.git|')
 [ ${#as_root[@]} -gt 0 ] && [ ${#as_user[@]} -gt 0 ] || { say "no set-up lines in the README"; exit 1; }
-step "as root: ${as_root[*]}; a user with sudo" root bash -euxc "$(printf '%s\n' "${as_root[@]}")
-  useradd --create-home --shell /bin/bash --groups sudo user
+step "as root: the README's apt-get line" root fresh-user lines "${as_root[@]}"
+step "a user with sudo" root bash -euxc "useradd --create-home --shell /bin/bash --groups sudo user
   echo 'user ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/user
   chown -R user: /srv/korkit.git"
-step "as the user: the README's lines, make package" user fresh-user setup "${as_user[@]}"
+step "as the user: the README's other lines" user fresh-user lines "${as_user[@]}"
+step "make package" user bash -euc 'cd korkit && make package'
 
 deb=$(ls "$work"/root/home/user/korkit/build-deb/korkit_*_amd64.deb)
 say "---- lintian ${deb##*/} (no error or warning)"

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# The new user's steps of make fresh-test, run in the pristine root as a user
-# with sudo (scripts/fresh-test.sh puts this script there as fresh-user).
-#
-#   fresh-user setup LINE...  runs the README's set-up lines one by one, each
-#                             with its time and the packages it installed;
-#                             checks what make demo did without a display;
-#                             then make package
+# The steps of make fresh-test in the pristine root (scripts/fresh-test.sh
+# puts this script there as fresh-user), run as the new user with sudo (and
+# the README's apt-get line as root):
+#   fresh-user lines LINE...  runs the README's set-up lines one by one, each
+#                             with its time and the packages it installed, and
+#                             checks what make demo did without a display
 #   fresh-user installed      every program of the installed package from
 #                             PATH: --version, then at work on a kordemo folder
 set -euo pipefail
@@ -28,7 +27,7 @@ demo_made() {
   ! compgen -G "build/bin/test_*" >/dev/null || { say "make demo built the tests"; return 1; }
 }
 
-setup() {
+lines() {
   local line t s before after
   for line in "$@"; do
     t=$(date +%s)
@@ -41,9 +40,6 @@ setup() {
     say "---- $line: $((s / 60))m$((s % 60))s; $((after[0] - before[0])) packages, $((after[1] - before[1])) MB installed"
     if [ "$line" = "make demo" ]; then demo_made "$HOME/step.log"; fi
   done
-  say "---- make package"
-  make package
-  dpkg-deb -f build-deb/korkit_*_amd64.deb Package Version Depends
 }
 
 installed_programs() {
@@ -66,7 +62,7 @@ installed_programs() {
 }
 
 case "${1:-}" in
-  setup) shift; setup "$@" ;;
+  lines) shift; lines "$@" ;;
   installed) installed_programs ;;
-  *) echo "usage: fresh-user setup LINE... | fresh-user installed" >&2; exit 2 ;;
+  *) echo "usage: fresh-user lines LINE... | fresh-user installed" >&2; exit 2 ;;
 esac
