@@ -17,7 +17,10 @@ constexpr int kPlayers = 11;
 }  // namespace
 
 std::string ConsoleNumber(int16_t n) {
-    return (n < 0 ? "" : " ") + NumberText(n) + " ";
+    std::string text = n < 0 ? "" : " ";
+    text += NumberText(n);
+    text += ' ';
+    return text;
 }
 
 std::string ProgressLine(const std::string& pair_file_name, int16_t written) {

@@ -56,7 +56,8 @@ bool VirtualDisplay::Start(const std::string& geometry, const std::filesystem::p
     }
     ::close(fds[0]);
     if (number.find('\n') == std::string::npos) return false;
-    name_ = ":" + number.substr(0, number.find('\n'));
+    name_ = ':';
+    name_ += number.substr(0, number.find('\n'));
     return true;
 }
 

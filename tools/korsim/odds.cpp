@@ -133,7 +133,7 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
     auto work = [&](int64_t job) -> JobResult {
         const kor::BattleRecord record = battles.Read(battle_of(job));
         const int64_t start = job % kJobsPerBattle;
-        if (start < kStarts) return PlayWithSeed(record, battles.count, static_cast<int32_t>(start));
+        if (start != kOwnSeedJob) return PlayWithSeed(record, battles.count, static_cast<int32_t>(start));
         if (IsAStart(record.seed)) return std::nullopt;
         return PlayWithSeed(record, battles.count, record.seed);
     };
@@ -143,7 +143,7 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
     BattleOdds odds;
     auto emit = [&](int64_t job, JobResult&& result) {
         const int64_t start = job % kJobsPerBattle;
-        if (start < kStarts) {
+        if (start != kOwnSeedJob) {
             odds.by_start[static_cast<size_t>(start)] = std::move(*result);
             return true;
         }

@@ -13,7 +13,11 @@ namespace {
 
 // An owner as the header shows it: a blank (a minus sign when negative), then
 // the digits, and no blank after them.
-std::string OwnerText(int16_t owner) { return (owner < 0 ? "" : " ") + NumberText(owner); }
+std::string OwnerText(int16_t owner) {
+    std::string text = owner < 0 ? "" : " ";
+    text += NumberText(owner);
+    return text;
+}
 
 // All 20 characters as stored: a name has no terminator.
 std::string_view NameText(const Combatant& c) { return {c.name, sizeof c.name}; }

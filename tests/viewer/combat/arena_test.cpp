@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,7 +42,13 @@ std::string Name20(std::string s) {
     return s;
 }
 
-void SetName(Combatant& c, const std::string& s) { std::memcpy(c.name, Name20(s).data(), 20); }
+// Writes Name20(s) into a name field.
+void SetName20(char (&field)[20], std::string_view s) {
+    std::fill(std::begin(field), std::end(field), ' ');
+    s.copy(field, sizeof field);
+}
+
+void SetName(Combatant& c, const std::string& s) { SetName20(c.name, s); }
 
 class Arena : public ::testing::Test {
 protected:
@@ -270,7 +277,7 @@ TEST_F(Arena, PlanetPanelHasNoCrewOrTorpedoes) {
 }
 
 TEST_F(Arena, WeaponTypesOutOfRangeShowTheLastLoadedName) {
-    std::memcpy(v().beam_spec.weapon_name, Name20("Left Over").data(), 20);
+    SetName20(v().beam_spec.weapon_name, "Left Over");
     b().left.beam_type = 11;    // loads nothing: the buffer from before
     b().right.beam_type = 0;
     b().left.torp_type = 5;
