@@ -53,8 +53,7 @@ void PutWord(Bytes& out, size_t at, int16_t v);
 // weapon tables named "Weapon mark k" with kill and damage words 3k and 5k.
 inline Bytes MakeFont() { return test::FontBytes({.varied = true}); }
 inline Bytes MakePictures() { return test::PictureFileBytes({.varied = true}); }
-inline Bytes MakeWeaponTable(size_t record_size) {
-    return test::WeaponTableBytes(record_size, test::RisingWords(3, 5), "Weapon mark");
-}
+inline Bytes MakeBeamTable() { return test::BeamTableBytes(test::RisingWords(3, 5), "Weapon mark"); }
+inline Bytes MakeTorpTable() { return test::TorpTableBytes(test::RisingWords(3, 5), "Weapon mark"); }
 
 }  // namespace kor::fuzz

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/battle_file_bytes.h"
 #include "common/battle_record.h"
 #include "fuzz/fuzz_support.h"
 #include "viewer/pictures/picture_codec.h"
@@ -57,12 +58,9 @@ struct Owners {
 };
 
 Bytes BattleFile(int16_t count, const std::vector<Owners>& owners, int tag) {
-    Bytes out = Word(count);
-    for (const Owners& o : owners) {
-        const kor::RecordBytes b = kor::EncodeRecord(TaggedRecord(o.left, o.right, tag++));
-        out.insert(out.end(), b.begin(), b.end());
-    }
-    return out;
+    std::vector<kor::BattleRecord> records;
+    for (const Owners& o : owners) records.push_back(TaggedRecord(o.left, o.right, tag++));
+    return kor::BattleFileBytes(count, records);
 }
 Bytes BattleFile(const std::vector<Owners>& owners, int tag) { return BattleFile(int16_t(owners.size()), owners, tag); }
 
@@ -295,7 +293,7 @@ kor::BattleRecord Battle(int32_t seed, const Ship& left, const Ship& right, bool
 }
 
 void CombatShowSeeds() {
-    const Bytes beams = kor::fuzz::MakeWeaponTable(36), torps = kor::fuzz::MakeWeaponTable(38);
+    const Bytes beams = kor::fuzz::MakeBeamTable(), torps = kor::fuzz::MakeTorpTable();
     Ship cruiser{"Heavy Cruiser Anvil", 3, 12};
     Ship raider{"Raider Nine", 7, 30, 10, 120, 8, 4, 6, 3, 20};
     Seed("combat_show", "ships", ShowInput(Battle(17, cruiser, raider, false, 0), beams, torps));

@@ -231,16 +231,4 @@ std::vector<DemoBattle> MakeBattles() {
     };
 }
 
-Bytes BattleFileBytes(const std::vector<BattleRecord>& records) {
-    Bytes out(2 + 100 * records.size(), 0);
-    const uint16_t count = uint16_t(records.size());
-    out[0] = static_cast<unsigned char>(count & 0xFF);
-    out[1] = static_cast<unsigned char>(count >> 8);
-    for (size_t i = 0; i < records.size(); ++i) {
-        RecordBytes b = EncodeRecord(records[i]);
-        std::copy(b.begin(), b.end(), out.begin() + 2 + long(100 * i));
-    }
-    return out;
-}
-
 }  // namespace kor::demo

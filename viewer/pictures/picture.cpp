@@ -75,7 +75,7 @@ PictureArray RoundTrip(const GameFiles& files, const PictureArray& record) {
 
 void draw_picture(ScreenSurface& s, PaletteTable& palette, const GameFiles& files, int x, int y, int n,
                   bool apply) {
-    fill_box(s, x, y, x + 104, y + 92, 0);
+    fill_box(s, x, y, x + kPictureWidth - 1, y + kPictureHeight - 1, 0);
 
     PictureArray record{};
     {
