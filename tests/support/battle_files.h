@@ -1,8 +1,12 @@
 #pragma once
-// Battle records and battle files for the tests, all built in code.
+// Battle records and battle files for the tests, all built in code. Whole
+// battles come from the one battle builder the demo kit, the fuzz seeds and
+// the benchmarks use as well (common/battle_builder.h):
+//   Duel(seed, Ship("Left ship", 1, 0, 5, 99, 100).beams(4, 4).torps(3, 2, 30), ...)
 #include <cstdint>
 #include <vector>
 
+#include "common/battle_builder.h"
 #include "common/battle_file_bytes.h"
 #include "common/battle_record.h"
 #include "tests/support/scratch_files.h"
