@@ -39,19 +39,14 @@ namespace {
 using kor::fuzz::Bytes;
 using kor::fuzz::Check;
 
-constexpr int kHost = 0, kScratch = 1, kShow = 2;
-constexpr int kFirstPlayer = 3;                               // KOR1.DAT; KOR11.DAT is 13
-constexpr int kFirstPair = kFirstPlayer + kor::kPlayerCount;  // 1vs2.svr; 10vs11.svr is 68
-constexpr int kNames = kFirstPair + kor::kPairCount;
-static_assert(kNames == 69, "the input layout numbers 69 names");
+constexpr int kHost = kor::fuzz::kHostName, kScratch = kor::fuzz::kPlayerScratchName, kShow = kor::fuzz::kShowName;
+constexpr int kFirstPlayer = kor::fuzz::kFirstPlayerName;
+constexpr int kFirstPair = kor::fuzz::kFirstPairName;
+constexpr int kNames = kor::fuzz::kBattleFileNames;
 using kor::kMaxCount;
 constexpr int64_t kMergeLimit = 4096;
 
-int PairIndex(int a, int b) {
-    for (int i = 0; i < kor::kPairCount; ++i)
-        if (kor::kPlayerPairs[size_t(i)].a == a && kor::kPlayerPairs[size_t(i)].b == b) return kFirstPair + i;
-    return -1;
-}
+int PairIndex(int a, int b) { return kor::fuzz::PairName(a, b); }
 
 std::string SwapCase(std::string s) {
     for (char& c : s) {

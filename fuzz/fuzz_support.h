@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/data_dir.h"
 #include "tests/support/game_files.h"
 
 namespace kor::fuzz {
@@ -47,6 +48,21 @@ void CheckChangedOnlyWithin(const unsigned char* before, const unsigned char* af
 // Little-endian words of an input, 0 beyond its end.
 int16_t Word(const uint8_t* data, size_t size, size_t at);
 void PutWord(Bytes& out, size_t at, int16_t v);
+
+// The battle files of the battle_files target's input, by number: the host
+// file, pairplay's scratch file, the show file, the player files 1 to 11 and
+// the pair files in pair order (69 names in all).
+constexpr int kHostName = 0, kPlayerScratchName = 1, kShowName = 2;
+constexpr int kFirstPlayerName = 3;  // KOR1.DAT; KOR11.DAT is 13
+constexpr int kFirstPairName = kFirstPlayerName + kPlayerCount;  // 1vs2.svr; 10vs11.svr is 68
+constexpr int kBattleFileNames = kFirstPairName + kPairCount;
+static_assert(kBattleFileNames == 69, "the input layout numbers 69 names");
+constexpr int PlayerName(int n) { return kFirstPlayerName + n - 1; }
+constexpr int PairName(int a, int b) {
+    for (int i = 0; i < kPairCount; ++i)
+        if (kPlayerPairs[size_t(i)].a == a && kPlayerPairs[size_t(i)].b == b) return kFirstPairName + i;
+    return -1;
+}
 
 // Game files of our own making, as tests/support/game_files.h writes them:
 // glyphs of many different widths and heights, pictures of many sizes, and

@@ -64,13 +64,11 @@ Bytes BattleFile(int16_t count, const std::vector<Owners>& owners, int tag) {
 }
 Bytes BattleFile(const std::vector<Owners>& owners, int tag) { return BattleFile(int16_t(owners.size()), owners, tag); }
 
-// Names of the battle-files target: 0 KOR.HST, 1 KOR.TMP, 2 KOR.SVR,
-// 3..13 KOR1.DAT..KOR11.DAT, 14.. the pair files in pair order.
-int PairName(int a, int b) { return 14 + (a - 1) * (22 - a) / 2 + (b - a - 1); }
-int PlayerName(int n) { return 2 + n; }
+using kor::fuzz::PairName;
+using kor::fuzz::PlayerName;
 
 Bytes Section(int name, bool directory, bool other_case, const Bytes& content = {}) {
-    Bytes out{0xFE, 'K', 'F', uint8_t(((name + (other_case ? 69 : 0)) << 1) | (directory ? 1 : 0))};
+    Bytes out{0xFE, 'K', 'F', uint8_t(((name + (other_case ? kor::fuzz::kBattleFileNames : 0)) << 1) | (directory ? 1 : 0))};
     Append(out, content);
     return out;
 }
@@ -109,7 +107,7 @@ void BattleFileSeeds() {
     Append(leftovers, BattleFile({{1, 2}, {2, 1}}, 70));
     Append(leftovers, Section(PairName(1, 2), false, true, BattleFile({{1, 2}, {1, 2}, {1, 2}, {2, 1}, {1, 2}}, 80)));
     Append(leftovers, Section(PairName(4, 9), false, false, BattleFile({{4, 9}}, 90)));
-    Append(leftovers, Section(2, false, true, BattleFile(std::vector<Owners>(8, Owners{3, 3}), 100)));
+    Append(leftovers, Section(kor::fuzz::kShowName, false, true, BattleFile(std::vector<Owners>(8, Owners{3, 3}), 100)));
     Seed("battle_files", "host-over-earlier-run", leftovers);
 
     // Directories where the programs want files.
@@ -120,11 +118,11 @@ void BattleFileSeeds() {
 
     Bytes show_taken{0};
     Append(show_taken, BattleFile(mixed, 120));
-    Append(show_taken, Section(2, true, true));
+    Append(show_taken, Section(kor::fuzz::kShowName, true, true));
     Seed("battle_files", "host-show-name-taken", show_taken);
 
     Bytes host_taken{0};
-    Append(host_taken, Section(0, true, false));
+    Append(host_taken, Section(kor::fuzz::kHostName, true, false));
     Append(host_taken, Section(PairName(2, 3), false, false, BattleFile({{2, 3}}, 130)));
     Seed("battle_files", "host-name-taken", host_taken);
 
@@ -140,13 +138,13 @@ void BattleFileSeeds() {
 
     Bytes scratch_taken{1};
     Append(scratch_taken, Section(PlayerName(3), false, false, BattleFile({{3, 4}}, 190)));
-    Append(scratch_taken, Section(1, true, false));
+    Append(scratch_taken, Section(kor::fuzz::kPlayerScratchName, true, false));
     Seed("battle_files", "players-scratch-name-taken", scratch_taken);
 
     Bytes player_dir{1};
     Append(player_dir, Section(PlayerName(1), true, false));
     Append(player_dir, Section(PlayerName(2), false, false, BattleFile({{2, 3}, {3, 2}}, 200)));
-    Append(player_dir, Section(1, false, false, BattleFile(std::vector<Owners>(6, Owners{1, 2}), 210)));
+    Append(player_dir, Section(kor::fuzz::kPlayerScratchName, false, false, BattleFile(std::vector<Owners>(6, Owners{1, 2}), 210)));
     Seed("battle_files", "players-over-old-scratch", player_dir);
 }
 
