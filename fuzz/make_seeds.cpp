@@ -68,7 +68,8 @@ using kor::fuzz::PairName;
 using kor::fuzz::PlayerName;
 
 Bytes Section(int name, bool directory, bool other_case, const Bytes& content = {}) {
-    Bytes out{0xFE, 'K', 'F', uint8_t(((name + (other_case ? kor::fuzz::kBattleFileNames : 0)) << 1) | (directory ? 1 : 0))};
+    const int tag = name + (other_case ? kor::fuzz::kBattleFileNames : 0);
+    Bytes out{0xFE, 'K', 'F', uint8_t((tag << 1) | (directory ? 1 : 0))};
     Append(out, content);
     return out;
 }
@@ -107,7 +108,8 @@ void BattleFileSeeds() {
     Append(leftovers, BattleFile({{1, 2}, {2, 1}}, 70));
     Append(leftovers, Section(PairName(1, 2), false, true, BattleFile({{1, 2}, {1, 2}, {1, 2}, {2, 1}, {1, 2}}, 80)));
     Append(leftovers, Section(PairName(4, 9), false, false, BattleFile({{4, 9}}, 90)));
-    Append(leftovers, Section(kor::fuzz::kShowName, false, true, BattleFile(std::vector<Owners>(8, Owners{3, 3}), 100)));
+    Append(leftovers,
+           Section(kor::fuzz::kShowName, false, true, BattleFile(std::vector<Owners>(8, Owners{3, 3}), 100)));
     Seed("battle_files", "host-over-earlier-run", leftovers);
 
     // Directories where the programs want files.
@@ -144,7 +146,8 @@ void BattleFileSeeds() {
     Bytes player_dir{1};
     Append(player_dir, Section(PlayerName(1), true, false));
     Append(player_dir, Section(PlayerName(2), false, false, BattleFile({{2, 3}, {3, 2}}, 200)));
-    Append(player_dir, Section(kor::fuzz::kPlayerScratchName, false, false, BattleFile(std::vector<Owners>(6, Owners{1, 2}), 210)));
+    Append(player_dir, Section(kor::fuzz::kPlayerScratchName, false, false,
+                               BattleFile(std::vector<Owners>(6, Owners{1, 2}), 210)));
     Seed("battle_files", "players-over-old-scratch", player_dir);
 }
 
@@ -282,7 +285,8 @@ void CombatShowSeeds() {
     Seed("combat_show", "planet", ShowInput(kor::Siege(118, Cruiser(101, 180), planet, 55), beams, torps));
     const kor::BattleRecord capped = kor::Duel(INT32_MAX, Raider(101, 180).shields(40), Carrier(202, 240).damaged(90));
     Seed("combat_show", "damaged-seed-max", ShowInput(capped, Bytes(beams.begin(), beams.begin() + 50), {}));
-    const kor::BattleRecord bare = kor::Duel(INT32_MIN, Unarmed("Unarmed", 101, 180), Unarmed("Also unarmed", 202, 240));
+    const kor::BattleRecord bare =
+        kor::Duel(INT32_MIN, Unarmed("Unarmed", 101, 180), Unarmed("Also unarmed", 202, 240));
     Seed("combat_show", "no-weapons-seed-min", ShowInput(bare, {}, {}));
 }
 
