@@ -3,6 +3,7 @@
 // the 16-bit count, then the records one after the other. For sample files,
 // fuzzing, benchmarks and tests; the programs themselves go through
 // BattleFile.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

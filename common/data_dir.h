@@ -41,7 +41,7 @@ struct PlayerPair {
 // Every pair in pair order, the order in which the splitters write the pair
 // files and the viewer merges them: 1vs2, 1vs3, ... 1vs11, 2vs3, ... 10vs11.
 constexpr int kPairCount = kPlayerCount * (kPlayerCount - 1) / 2;
-constexpr std::array<PlayerPair, kPairCount> kPlayerPairs = [] {
+inline constexpr std::array<PlayerPair, kPairCount> kPlayerPairs = [] {
     std::array<PlayerPair, kPairCount> pairs{};
     size_t i = 0;
     for (int a = 1; a < kPlayerCount; ++a)
