@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/battle_builder.h"
 #include "tests/support/game_files.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/startup.h"
@@ -40,65 +41,26 @@ std::string GameDir() {
     return scratch.str();
 }
 
-void SetName(Combatant& c, const char* name) {
-    std::memset(c.name, ' ', sizeof c.name);
-    std::memcpy(c.name, name, std::strlen(name));
-}
-
 // Ten beams, ten launchers and ten bays a side. Hulls start far below 0 and
 // shields far above 100 (the start caps them at 100 - damage), so that two
 // thousand ticks of fire cannot bring a shield down: the show runs to the
 // tick limit.
 BattleRecord HeavyBattle() {
-    BattleRecord b = ZeroRecord();
-    b.seed = 41;
-    b.left_mass = b.right_mass = 32000;
-    for (Combatant* c : {&b.left, &b.right}) {
-        c->damage = -30000;
-        c->crew = 500;
-        c->beam_type = 6;
-        c->beam_count = 10;
-        c->torp_type = 7;
-        c->tube_count = 10;
-        c->bay_count = 10;
-        c->ammo = 5000;
-    }
-    SetName(b.left, "Heavy left");
-    SetName(b.right, "Heavy right");
-    b.left.owner = 4;
-    b.right.owner = 6;
-    b.left.picture = 7;
-    b.right.picture = 8;
-    b.left_shield = b.right_shield = 30000;
-    return b;
+    auto heavy = [](const char* name, int16_t owner, int16_t picture) {
+        return Ship(name, owner, 0, picture, 32000, 500)
+            .beams(6, 10)
+            .torps(7, 10, 5000)
+            .bays(10, 5000)
+            .damaged(-30000)
+            .shields(30000);
+    };
+    return Duel(41, heavy("Heavy left", 4, 7), heavy("Heavy right", 6, 8));
 }
 
 // A middling battle that ends by destruction: the show a player would watch.
 BattleRecord TypicalBattle() {
-    BattleRecord b = ZeroRecord();
-    b.seed = 17;
-    b.left_mass = 420;
-    b.right_mass = 380;
-    SetName(b.left, "Typical left");
-    SetName(b.right, "Typical right");
-    for (Combatant* c : {&b.left, &b.right}) {
-        c->crew = 300;
-        c->beam_count = 6;
-        c->tube_count = 3;
-        c->ammo = 40;
-    }
-    b.left.beam_type = 7;
-    b.right.beam_type = 5;
-    b.left.torp_type = 6;
-    b.right.torp_type = 5;
-    b.right.bay_count = 4;
-    b.right.ammo = 30;
-    b.left.owner = 1;
-    b.right.owner = 3;
-    b.left.picture = 9;
-    b.right.picture = 10;
-    b.left_shield = b.right_shield = 100;
-    return b;
+    return Duel(17, Ship("Typical left", 1, 0, 9, 420, 300).beams(7, 6).torps(6, 3, 40),
+                Ship("Typical right", 3, 0, 10, 380, 300).beams(5, 6).torps(5, 3, 40).bays(4, 30));
 }
 
 // No key during the show, any key at the closing wait; remembers the virtual

@@ -2,6 +2,8 @@
 // The data directory taken from the command line, the names of the battle
 // files, and the mapping of the system's case-blind, "\"-separated names onto
 // the Linux file system.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +28,26 @@ std::string PairFileName(int a, int b);
 
 // Player file name "KOR" + n + ".DAT".
 std::string PlayerFileName(int n);
+
+// The players of a game, numbered 1 to kPlayerCount: one player file each,
+// one pair file for each pair of them.
+constexpr int kPlayerCount = 11;
+
+// Two players a < b, as a pair file names them.
+struct PlayerPair {
+    int a, b;
+};
+
+// Every pair in pair order, the order in which the splitters write the pair
+// files and the viewer merges them: 1vs2, 1vs3, ... 1vs11, 2vs3, ... 10vs11.
+constexpr int kPairCount = kPlayerCount * (kPlayerCount - 1) / 2;
+inline constexpr std::array<PlayerPair, kPairCount> kPlayerPairs = [] {
+    std::array<PlayerPair, kPairCount> pairs{};
+    size_t i = 0;
+    for (int a = 1; a < kPlayerCount; ++a)
+        for (int b = a + 1; b <= kPlayerCount; ++b) pairs[i++] = {a, b};
+    return pairs;
+}();
 
 // The other files of the system, by the names it gives them. Battle files lie
 // in DataDir; the viewer's own files (font, pictures, weapon tables and the

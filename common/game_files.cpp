@@ -8,18 +8,31 @@ namespace kor {
 
 ScratchFile ScratchFile::Private() {
     ScratchFile s;
-    s.private_file_ = std::make_shared<const BinaryFile>(OpenPrivateFile());
+    s.kept_ = std::make_shared<BinaryFile>(OpenPrivateFile());
     return s;
 }
 
-BinaryFile ScratchFile::open_round_trip(const std::string& prefix) const {
-    if (is_private()) return private_file_->duplicate();
-    return OpenLockedRegularFile(prefix + kPictureScratchFileName);
+ScratchFile ScratchFile::KeptOpen() {
+    ScratchFile s;
+    s.kept_ = std::make_shared<BinaryFile>();
+    s.named_ = true;
+    return s;
 }
 
-BinaryFile OpenGameFile(const GameFiles& files, const char* name) {
+GameFileHandle ScratchFile::open_round_trip(const std::string& prefix) const {
+    if (!kept_) return GameFileHandle(OpenLockedRegularFile(prefix + kPictureScratchFileName));
+    // Opened at the first round trip, so that a scratch file that cannot be
+    // had stops the show at the same step as when it is opened each time.
+    if (named_ && !kept_->is_open()) *kept_ = OpenLockedRegularFile(prefix + kPictureScratchFileName);
+    return GameFileHandle(kept_.get());
+}
+
+GameFileHandle OpenGameFile(const GameFiles& files, const char* name) {
+    if (files.kept) {
+        if (const auto k = files.kept->find(name); k != files.kept->end()) return GameFileHandle(&k->second);
+    }
     const std::string path = files.PathOf(name);
-    return files.read_only ? OpenReadOnlyOrAbsent(path) : OpenBinaryFile(path);
+    return GameFileHandle(files.read_only ? OpenReadOnlyOrAbsent(path) : OpenBinaryFile(path));
 }
 
 GameFileState StateOf(const GameFiles& files, const char* name) {

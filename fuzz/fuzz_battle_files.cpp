@@ -39,25 +39,14 @@ namespace {
 using kor::fuzz::Bytes;
 using kor::fuzz::Check;
 
-constexpr int kHost = 0, kScratch = 1, kShow = 2;
-constexpr int kFirstPlayer = 3;  // KOR1.DAT; KOR11.DAT is 13
-constexpr int kFirstPair = 14;   // 1vs2.svr; 10vs11.svr is 68
-constexpr int kNames = 69;
-constexpr int kMaxCount = 32767;
+constexpr int kHost = kor::fuzz::kHostName, kScratch = kor::fuzz::kPlayerScratchName, kShow = kor::fuzz::kShowName;
+constexpr int kFirstPlayer = kor::fuzz::kFirstPlayerName;
+constexpr int kFirstPair = kor::fuzz::kFirstPairName;
+constexpr int kNames = kor::fuzz::kBattleFileNames;
+using kor::kMaxCount;
 constexpr int64_t kMergeLimit = 4096;
 
-struct PairOf {
-    int a, b;
-};
-
-PairOf PairNumber(int index) {  // 0..54 in pair order
-    for (int a = 1; a <= 10; ++a)
-        for (int b = a + 1; b <= 11; ++b)
-            if (index-- == 0) return {a, b};
-    return {0, 0};
-}
-
-int PairIndex(int a, int b) { return kFirstPair + (a - 1) * (22 - a) / 2 + (b - a - 1); }
+int PairIndex(int a, int b) { return kor::fuzz::PairName(a, b); }
 
 std::string SwapCase(std::string s) {
     for (char& c : s) {
@@ -69,11 +58,11 @@ std::string SwapCase(std::string s) {
 
 // The spelling the programs give each name.
 std::string GivenName(int index) {
-    if (index == kHost) return "KOR.HST";
-    if (index == kScratch) return "KOR.TMP";
-    if (index == kShow) return "kor.svr";
-    if (index < kFirstPair) return "KOR" + std::to_string(index - kFirstPlayer + 1) + ".DAT";
-    const PairOf p = PairNumber(index - kFirstPair);
+    if (index == kHost) return kor::kHostFileName;
+    if (index == kScratch) return kor::kPlayerScratchFileName;
+    if (index == kShow) return kor::kShowFileWriteName;
+    if (index < kFirstPair) return kor::PlayerFileName(index - kFirstPlayer + 1);
+    const kor::PlayerPair p = kor::kPlayerPairs[size_t(index - kFirstPair)];
     return kor::PairFileName(p.a, p.b);
 }
 
@@ -146,7 +135,7 @@ void ModelSplit(Expected& e, const Bytes& source, int16_t count) {
         Bytes r = RecordOf(source, i);
         const int16_t l = OwnerOf(r, false), rt = OwnerOf(r, true);
         const int a = std::min(l, rt), b = std::max(l, rt);
-        if (a >= 1 && a < b && b <= 11) members[size_t(PairIndex(a, b))].push_back(std::move(r));
+        if (a >= 1 && a < b && b <= kor::kPlayerCount) members[size_t(PairIndex(a, b))].push_back(std::move(r));
     }
     for (int p = kFirstPair; p < kNames; ++p) {
         const auto& m = members[size_t(p)];
@@ -180,7 +169,7 @@ void ModelPairplay(Expected& e) {
     }
     SetCount(scratch->bytes, 0);
     std::vector<Bytes> gathered;
-    for (int n = 1; n <= 11; ++n) {
+    for (int n = 1; n <= kor::kPlayerCount; ++n) {
         const int index = kFirstPlayer + n - 1;
         if (!IsFile(e.disk, index)) continue;
         const Bytes& player = e.disk[index].bytes;
@@ -325,12 +314,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         if (in.pairplay) {
             const int16_t count = kor::CollectPlayerFiles(data_dir);
-            kor::SplitIntoPairs(data_dir, data_dir + "KOR.TMP", count, console);
+            kor::SplitIntoPairs(data_dir, data_dir + kor::kPlayerScratchFileName, count, console);
         } else {
-            kor::BattleFile host = kor::OpenBattleFile(data_dir + "KOR.HST");
+            kor::BattleFile host = kor::OpenBattleFile(data_dir + kor::kHostFileName);
             const int16_t count = kor::ReadCount(host);
             kor::CloseBattleFile(host);
-            kor::SplitIntoPairs(data_dir, data_dir + "KOR.HST", count, console);
+            kor::SplitIntoPairs(data_dir, data_dir + kor::kHostFileName, count, console);
         }
     } catch (const kor::FatalError& e) {
         Check(!e.message.empty(), "a stop without a message");

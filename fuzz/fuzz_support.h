@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/data_dir.h"
 #include "tests/support/game_files.h"
 
 namespace kor::fuzz {
@@ -48,13 +49,27 @@ void CheckChangedOnlyWithin(const unsigned char* before, const unsigned char* af
 int16_t Word(const uint8_t* data, size_t size, size_t at);
 void PutWord(Bytes& out, size_t at, int16_t v);
 
+// The battle files of the battle_files target's input, by number: the host
+// file, pairplay's scratch file, the show file, the player files 1 to 11 and
+// the pair files in pair order (69 names in all).
+constexpr int kHostName = 0, kPlayerScratchName = 1, kShowName = 2;
+constexpr int kFirstPlayerName = 3;  // KOR1.DAT; KOR11.DAT is 13
+constexpr int kFirstPairName = kFirstPlayerName + kPlayerCount;  // 1vs2.svr; 10vs11.svr is 68
+constexpr int kBattleFileNames = kFirstPairName + kPairCount;
+static_assert(kBattleFileNames == 69, "the input layout numbers 69 names");
+constexpr int PlayerName(int n) { return kFirstPlayerName + n - 1; }
+constexpr int PairName(int a, int b) {
+    for (int i = 0; i < kPairCount; ++i)
+        if (kPlayerPairs[size_t(i)].a == a && kPlayerPairs[size_t(i)].b == b) return kFirstPairName + i;
+    return -1;
+}
+
 // Game files of our own making, as tests/support/game_files.h writes them:
 // glyphs of many different widths and heights, pictures of many sizes, and
 // weapon tables named "Weapon mark k" with kill and damage words 3k and 5k.
 inline Bytes MakeFont() { return test::FontBytes({.varied = true}); }
 inline Bytes MakePictures() { return test::PictureFileBytes({.varied = true}); }
-inline Bytes MakeWeaponTable(size_t record_size) {
-    return test::WeaponTableBytes(record_size, test::RisingWords(3, 5), "Weapon mark");
-}
+inline Bytes MakeBeamTable() { return test::BeamTableBytes(test::RisingWords(3, 5), "Weapon mark"); }
+inline Bytes MakeTorpTable() { return test::TorpTableBytes(test::RisingWords(3, 5), "Weapon mark"); }
 
 }  // namespace kor::fuzz

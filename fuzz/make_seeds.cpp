@@ -8,11 +8,12 @@
 // it afresh so the fuzzers always start from seeds the current code makes.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/battle_builder.h"
+#include "common/battle_file_bytes.h"
 #include "common/battle_record.h"
 #include "fuzz/fuzz_support.h"
 #include "viewer/pictures/picture_codec.h"
@@ -57,22 +58,18 @@ struct Owners {
 };
 
 Bytes BattleFile(int16_t count, const std::vector<Owners>& owners, int tag) {
-    Bytes out = Word(count);
-    for (const Owners& o : owners) {
-        const kor::RecordBytes b = kor::EncodeRecord(TaggedRecord(o.left, o.right, tag++));
-        out.insert(out.end(), b.begin(), b.end());
-    }
-    return out;
+    std::vector<kor::BattleRecord> records;
+    for (const Owners& o : owners) records.push_back(TaggedRecord(o.left, o.right, tag++));
+    return kor::BattleFileBytes(count, records);
 }
 Bytes BattleFile(const std::vector<Owners>& owners, int tag) { return BattleFile(int16_t(owners.size()), owners, tag); }
 
-// Names of the battle-files target: 0 KOR.HST, 1 KOR.TMP, 2 KOR.SVR,
-// 3..13 KOR1.DAT..KOR11.DAT, 14.. the pair files in pair order.
-int PairName(int a, int b) { return 14 + (a - 1) * (22 - a) / 2 + (b - a - 1); }
-int PlayerName(int n) { return 2 + n; }
+using kor::fuzz::PairName;
+using kor::fuzz::PlayerName;
 
 Bytes Section(int name, bool directory, bool other_case, const Bytes& content = {}) {
-    Bytes out{0xFE, 'K', 'F', uint8_t(((name + (other_case ? 69 : 0)) << 1) | (directory ? 1 : 0))};
+    const int tag = name + (other_case ? kor::fuzz::kBattleFileNames : 0);
+    Bytes out{0xFE, 'K', 'F', uint8_t((tag << 1) | (directory ? 1 : 0))};
     Append(out, content);
     return out;
 }
@@ -111,7 +108,8 @@ void BattleFileSeeds() {
     Append(leftovers, BattleFile({{1, 2}, {2, 1}}, 70));
     Append(leftovers, Section(PairName(1, 2), false, true, BattleFile({{1, 2}, {1, 2}, {1, 2}, {2, 1}, {1, 2}}, 80)));
     Append(leftovers, Section(PairName(4, 9), false, false, BattleFile({{4, 9}}, 90)));
-    Append(leftovers, Section(2, false, true, BattleFile(std::vector<Owners>(8, Owners{3, 3}), 100)));
+    Append(leftovers,
+           Section(kor::fuzz::kShowName, false, true, BattleFile(std::vector<Owners>(8, Owners{3, 3}), 100)));
     Seed("battle_files", "host-over-earlier-run", leftovers);
 
     // Directories where the programs want files.
@@ -122,11 +120,11 @@ void BattleFileSeeds() {
 
     Bytes show_taken{0};
     Append(show_taken, BattleFile(mixed, 120));
-    Append(show_taken, Section(2, true, true));
+    Append(show_taken, Section(kor::fuzz::kShowName, true, true));
     Seed("battle_files", "host-show-name-taken", show_taken);
 
     Bytes host_taken{0};
-    Append(host_taken, Section(0, true, false));
+    Append(host_taken, Section(kor::fuzz::kHostName, true, false));
     Append(host_taken, Section(PairName(2, 3), false, false, BattleFile({{2, 3}}, 130)));
     Seed("battle_files", "host-name-taken", host_taken);
 
@@ -142,13 +140,14 @@ void BattleFileSeeds() {
 
     Bytes scratch_taken{1};
     Append(scratch_taken, Section(PlayerName(3), false, false, BattleFile({{3, 4}}, 190)));
-    Append(scratch_taken, Section(1, true, false));
+    Append(scratch_taken, Section(kor::fuzz::kPlayerScratchName, true, false));
     Seed("battle_files", "players-scratch-name-taken", scratch_taken);
 
     Bytes player_dir{1};
     Append(player_dir, Section(PlayerName(1), true, false));
     Append(player_dir, Section(PlayerName(2), false, false, BattleFile({{2, 3}, {3, 2}}, 200)));
-    Append(player_dir, Section(1, false, false, BattleFile(std::vector<Owners>(6, Owners{1, 2}), 210)));
+    Append(player_dir, Section(kor::fuzz::kPlayerScratchName, false, false,
+                               BattleFile(std::vector<Owners>(6, Owners{1, 2}), 210)));
     Seed("battle_files", "players-over-old-scratch", player_dir);
 }
 
@@ -249,26 +248,23 @@ void PictureSeeds() {
 
 // ---- combat shows ----
 
-struct Ship {
-    std::string name;
-    int16_t owner = 1, picture = 1, damage = 0, crew = 200;
-    int16_t beam_type = 5, beam_count = 6, torp_type = 4, tube_count = 4, ammo = 40, bay_count = 0;
-};
-
-void SetSide(kor::Combatant& c, const Ship& s, int16_t id) {
-    std::memset(c.name, ' ', sizeof c.name);
-    std::memcpy(c.name, s.name.data(), std::min(s.name.size(), sizeof c.name));
-    c.damage = s.damage;
-    c.crew = s.crew;
-    c.id = id;
-    c.owner = s.owner;
-    c.picture = s.picture;
-    c.beam_type = s.beam_type;
-    c.beam_count = s.beam_count;
-    c.bay_count = s.bay_count;
-    c.torp_type = s.torp_type;
-    c.ammo = s.ammo;
-    c.tube_count = s.tube_count;
+// The seeds' sides, built where they stand: a left side of mass 180 and id
+// 101, a right one of mass 240 and id 202, a planet of mass 100 and id 7.
+kor::BattleSide Cruiser(int16_t id, int16_t mass) {
+    return kor::Ship("Heavy Cruiser Anvil", 3, id, 12, mass, 200).beams(5, 6).torps(4, 4, 40);
+}
+kor::BattleSide Raider(int16_t id, int16_t mass) {
+    return kor::Ship("Raider Nine", 7, id, 30, mass, 120).beams(8, 4).torps(6, 3, 20).damaged(10);
+}
+kor::BattleSide Carrier(int16_t id, int16_t mass) {
+    return kor::Ship("Carrier Bastion", 2, id, 44, mass, 900).beams(4, 2).bays(8, 60);
+}
+kor::BattleSide Destroyer(int16_t id, int16_t mass) {
+    return kor::Ship("Destroyer Quill", 5, id, 21, mass, 90).beams(9, 10).torps(10, 10, 60).damaged(20);
+}
+// Beam and torpedo types, but neither beams nor launchers.
+kor::BattleSide Unarmed(const char* name, int16_t id, int16_t mass) {
+    return kor::Ship(name, 1, id, 1, mass, 200).beams(5, 0).torps(4, 0, 40);
 }
 
 Bytes ShowInput(const kor::BattleRecord& r, const Bytes& beams, const Bytes& torps) {
@@ -280,41 +276,17 @@ Bytes ShowInput(const kor::BattleRecord& r, const Bytes& beams, const Bytes& tor
     return out;
 }
 
-kor::BattleRecord Battle(int32_t seed, const Ship& left, const Ship& right, bool planet, int16_t shade) {
-    kor::BattleRecord r = kor::ZeroRecord();
-    r.seed = seed;
-    r.planet_shade = shade;
-    r.right_is_planet = planet ? 1 : 0;
-    r.left_mass = 180;
-    r.right_mass = planet ? 100 : 240;
-    SetSide(r.left, left, 101);
-    SetSide(r.right, right, planet ? 7 : 202);
-    r.left_shield = 100;
-    r.right_shield = 100;
-    return r;
-}
-
 void CombatShowSeeds() {
-    const Bytes beams = kor::fuzz::MakeWeaponTable(36), torps = kor::fuzz::MakeWeaponTable(38);
-    Ship cruiser{"Heavy Cruiser Anvil", 3, 12};
-    Ship raider{"Raider Nine", 7, 30, 10, 120, 8, 4, 6, 3, 20};
-    Seed("combat_show", "ships", ShowInput(Battle(17, cruiser, raider, false, 0), beams, torps));
-
-    Ship carrier{"Carrier Bastion", 2, 44, 0, 900, 4, 2, 0, 0, 60, 8};
-    Ship destroyer{"Destroyer Quill", 5, 21, 20, 90, 9, 10, 10, 10, 60};
-    Seed("combat_show", "carrier-owner-2", ShowInput(Battle(-1, carrier, destroyer, false, 0), beams, torps));
-
-    Ship planet{"Outpost Ceres", 9, 0, 0, 0, 10, 10, 0, 0, 0, 5};
-    Seed("combat_show", "planet", ShowInput(Battle(118, cruiser, planet, true, 55), beams, torps));
-
-    kor::BattleRecord capped = Battle(INT32_MAX, raider, carrier, false, 0);
-    capped.left_shield = 40;
-    capped.right.damage = 90;
+    const Bytes beams = kor::fuzz::MakeBeamTable(), torps = kor::fuzz::MakeTorpTable();
+    Seed("combat_show", "ships", ShowInput(kor::Duel(17, Cruiser(101, 180), Raider(202, 240)), beams, torps));
+    Seed("combat_show", "carrier-owner-2",
+         ShowInput(kor::Duel(-1, Carrier(101, 180), Destroyer(202, 240)), beams, torps));
+    const kor::BattleSide planet = kor::Planet("Outpost Ceres", 9, 7, 100, 0).beams(10, 10).bays(5, 0);
+    Seed("combat_show", "planet", ShowInput(kor::Siege(118, Cruiser(101, 180), planet, 55), beams, torps));
+    const kor::BattleRecord capped = kor::Duel(INT32_MAX, Raider(101, 180).shields(40), Carrier(202, 240).damaged(90));
     Seed("combat_show", "damaged-seed-max", ShowInput(capped, Bytes(beams.begin(), beams.begin() + 50), {}));
-
-    kor::BattleRecord bare = Battle(INT32_MIN, Ship{"Unarmed"}, Ship{"Also unarmed"}, false, 0);
-    bare.left.beam_count = bare.right.beam_count = 0;
-    bare.left.tube_count = bare.right.tube_count = 0;
+    const kor::BattleRecord bare =
+        kor::Duel(INT32_MIN, Unarmed("Unarmed", 101, 180), Unarmed("Also unarmed", 202, 240));
     Seed("combat_show", "no-weapons-seed-min", ShowInput(bare, {}, {}));
 }
 

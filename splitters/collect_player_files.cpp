@@ -16,7 +16,7 @@ int16_t CollectPlayerFiles(const std::string& data_dir, std::ostream* warnings) 
     WriteCount(scratch, 0);
 
     RecordBlock gathered;
-    for (int16_t n = 1; n <= 11; ++n) {
+    for (int16_t n = 1; n <= kPlayerCount; ++n) {
         const std::string path = data_dir + PlayerFileName(n);
         if (!FileExists(path)) continue;
         // Player files are only read, so they are opened for reading only.

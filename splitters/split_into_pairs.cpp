@@ -10,12 +10,6 @@
 
 namespace kor {
 
-namespace {
-
-constexpr int kPlayers = 11;
-
-}  // namespace
-
 std::string ConsoleNumber(int16_t n) {
     std::string text = n < 0 ? "" : " ";
     text += NumberText(n);
@@ -42,38 +36,36 @@ void SplitIntoPairs(const std::string& data_dir, const std::string& source_path,
     // owners a and b in either order belongs to the pair; equal owners or an
     // owner outside 1 to 11 (records beyond the end of the source have 0)
     // belong to none.
-    std::array<std::array<std::vector<int32_t>, kPlayers + 1>, kPlayers + 1> members;
+    std::array<std::array<std::vector<int32_t>, kPlayerCount + 1>, kPlayerCount + 1> members;
     for (int32_t i = 1; i <= RecordCount(source); ++i) {
         const int16_t left = OwnerOf(RecordAt(source, i), LEFT);
         const int16_t right = OwnerOf(RecordAt(source, i), RIGHT);
         const int16_t a = std::min(left, right);
         const int16_t b = std::max(left, right);
-        if (a >= 1 && a < b && b <= kPlayers) members[a][b].push_back(i);
+        if (a >= 1 && a < b && b <= kPlayerCount) members[a][b].push_back(i);
     }
 
-    for (int a = 1; a <= kPlayers - 1; ++a) {
-        for (int b = a + 1; b <= kPlayers; ++b) {
-            const std::vector<int32_t>& chosen = members[a][b];
-            if (chosen.empty()) continue;
-            const std::string name = PairFileName(a, b);
+    for (const PlayerPair& p : kPlayerPairs) {
+        const std::vector<int32_t>& chosen = members[p.a][p.b];
+        if (chosen.empty()) continue;
+        const std::string name = PairFileName(p.a, p.b);
 
-            RecordBlock pair;
-            pair.bytes.reserve(chosen.size() * kRecordSize);
-            for (int32_t i : chosen) AddRecord(pair, RecordAt(source, i));
+        RecordBlock pair;
+        pair.bytes.reserve(chosen.size() * kRecordSize);
+        for (int32_t i : chosen) AddRecord(pair, RecordAt(source, i));
 
-            BattleFile f = OpenBattleFile(data_dir + name);
-            StoreRecordBlock(f, pair);
-            CloseBattleFile(f);
+        BattleFile f = OpenBattleFile(data_dir + name);
+        StoreRecordBlock(f, pair);
+        CloseBattleFile(f);
 
-            // StoreRecordBlock took no more than kMaxCount records, so written
-            // fits in 16 bits.
-            std::string lines;
-            for (int32_t written = 1; written <= RecordCount(pair); ++written) {
-                lines += ProgressLine(name, int16_t(written));
-            }
-            console.write(lines.data(), std::streamsize(lines.size()));
-            console.flush();
+        // StoreRecordBlock took no more than kMaxCount records, so written
+        // fits in 16 bits.
+        std::string lines;
+        for (int32_t written = 1; written <= RecordCount(pair); ++written) {
+            lines += ProgressLine(name, int16_t(written));
         }
+        console.write(lines.data(), std::streamsize(lines.size()));
+        console.flush();
     }
 }
 

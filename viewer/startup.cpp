@@ -15,28 +15,26 @@ void MergePairFiles(Viewer& v) {
     // battle leaves a show file of an earlier run (or its absence) as it was.
     BattleFile show;
     int32_t total = 0;  // 16-bit in the file; guarded below
-    for (int a = 1; a <= 10; ++a) {
-        for (int b = a + 1; b <= 11; ++b) {
-            const std::string pair_path = v.data_dir + PairFileName(a, b);
-            if (!FileExists(pair_path)) continue;
-            BattleFile pair = OpenBattleFile(pair_path);
-            const int16_t c = ReadCount(pair);
-            for (int32_t i = 1; i <= c; ++i) {
-                v.battle = ReadRecord(pair, i);
-                if (total == kMaxCount) {
-                    // One more would not fit the show file's 16-bit count: a
-                    // wrapped count would hide every battle merged so far.
-                    throw FatalError("Too many battles for one file (at most 32767)", show_path);
-                }
-                ++total;
-                // The same bytes as one append per record, with the show file
-                // kept open: record first, then the count that claims it.
-                if (!show.is_open()) show = OpenBattleFile(show_path);
-                WriteRecord(show, total, v.battle);
-                WriteCount(show, int16_t(total));
+    for (const PlayerPair& p : kPlayerPairs) {
+        const std::string pair_path = v.data_dir + PairFileName(p.a, p.b);
+        if (!FileExists(pair_path)) continue;
+        BattleFile pair = OpenBattleFile(pair_path);
+        const int16_t c = ReadCount(pair);
+        for (int32_t i = 1; i <= c; ++i) {
+            v.battle = ReadRecord(pair, i);
+            if (total == kMaxCount) {
+                // One more would not fit the show file's 16-bit count: a
+                // wrapped count would hide every battle merged so far.
+                throw FatalError("Too many battles for one file (at most 32767)", show_path);
             }
-            CloseBattleFile(pair);
+            ++total;
+            // The same bytes as one append per record, with the show file
+            // kept open: record first, then the count that claims it.
+            if (!show.is_open()) show = OpenBattleFile(show_path);
+            WriteRecord(show, total, v.battle);
+            WriteCount(show, int16_t(total));
         }
+        CloseBattleFile(pair);
     }
     if (show.is_open()) CloseBattleFile(show);
 }

@@ -24,9 +24,8 @@ std::string Upper(std::string s) {
 }
 
 bool AnyPairFile(const std::string& dir) {
-    for (int a = 1; a <= 10; ++a)
-        for (int b = a + 1; b <= 11; ++b)
-            if (kor::FileExists(dir + kor::PairFileName(a, b))) return true;
+    for (const kor::PlayerPair& p : kor::kPlayerPairs)
+        if (kor::FileExists(dir + kor::PairFileName(p.a, p.b))) return true;
     return false;
 }
 
@@ -37,11 +36,11 @@ std::string ChooseBattleFile(GameFolder& g, const std::vector<std::string>& name
         kor::Viewer merger;
         merger.data_dir = g.dir;
         kor::MergePairFiles(merger);
-        return g.dir + "kor.svr";
+        return g.dir + kor::kShowFileWriteName;
     }
     // 2. A show file, the host file, a player file.
     std::vector<std::string> known{kor::kShowFileName, kor::kHostFileName};
-    for (int p = 1; p <= 11; ++p) known.push_back("KOR" + std::to_string(p) + ".DAT");
+    for (int p = 1; p <= kor::kPlayerCount; ++p) known.push_back(kor::PlayerFileName(p));
     for (const std::string& name : known)
         if (kor::FileExists(g.dir + name)) return g.dir + name;
     // 3. A single file that is none of the game's own (nor the pictures'

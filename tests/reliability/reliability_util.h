@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/battle_builder.h"
 #include "common/battle_record.h"
 #include "common/fatal_error.h"
 #include "tests/support/battle_files.h"
@@ -107,26 +108,8 @@ inline std::string KorviewPictureStop(const fs::path& dir, int picture = 1) {
 
 // A plain battle between two armed ships, pictures 1 and 2.
 inline BattleRecord ShipBattle(int32_t seed) {
-    BattleRecord r = ZeroRecord();
-    r.seed = seed;
-    r.left_mass = 150;
-    r.right_mass = 200;
-    std::memcpy(r.left.name, "Left ship           ", 20);
-    std::memcpy(r.right.name, "Right ship          ", 20);
-    for (Combatant* c : {&r.left, &r.right}) {
-        c->crew = 150;
-        c->beam_type = 4;
-        c->beam_count = 5;
-        c->torp_type = 3;
-        c->tube_count = 3;
-        c->ammo = 20;
-    }
-    r.left.owner = 1;
-    r.right.owner = 2;
-    r.left.picture = 1;
-    r.right.picture = 2;
-    r.left_shield = r.right_shield = 100;
-    return r;
+    return Duel(seed, Ship("Left ship", 1, 0, 1, 150, 150).beams(4, 5).torps(3, 3, 20),
+                Ship("Right ship", 2, 0, 2, 200, 150).beams(4, 5).torps(3, 3, 20));
 }
 
 // ---- taking write access and disk space away ----

@@ -1,8 +1,13 @@
 #pragma once
-// Battle records and battle files for the tests, all built in code.
+// Battle records and battle files for the tests, all built in code. Whole
+// battles come from the one battle builder the demo kit, the fuzz seeds and
+// the benchmarks use as well (common/battle_builder.h):
+//   Duel(seed, Ship("Left ship", 1, 0, 5, 99, 100).beams(4, 4).torps(3, 2, 30), ...)
 #include <cstdint>
 #include <vector>
 
+#include "common/battle_builder.h"
+#include "common/battle_file_bytes.h"
 #include "common/battle_record.h"
 #include "tests/support/scratch_files.h"
 
@@ -24,22 +29,9 @@ inline Bytes RecordBytesOf(const BattleRecord& r) {
     return Bytes(b.begin(), b.end());
 }
 
-inline Bytes CountBytes(int16_t count) {
-    return Bytes{static_cast<unsigned char>(uint16_t(count) & 0xFF), static_cast<unsigned char>(uint16_t(count) >> 8)};
-}
-
 // A battle file: the count word, then the records as they stand.
-inline Bytes BattleFileBytes(int16_t count, const std::vector<BattleRecord>& records) {
-    Bytes b = CountBytes(count);
-    for (const BattleRecord& r : records) {
-        const Bytes rb = RecordBytesOf(r);
-        b.insert(b.end(), rb.begin(), rb.end());
-    }
-    return b;
-}
+using kor::BattleFileBytes;
 
-inline Bytes BattleFileBytes(const std::vector<BattleRecord>& records) {
-    return BattleFileBytes(int16_t(records.size()), records);
-}
+inline Bytes CountBytes(int16_t count) { return BattleFileBytes(count, {}); }
 
 }  // namespace kor::test

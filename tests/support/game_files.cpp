@@ -3,18 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "common/data_dir.h"
+#include "viewer/combat/weapon_table_codec.h"
 #include "viewer/pictures/picture_codec.h"
+#include "viewer/text/glyph_font.h"
 
 namespace kor::test {
-
-namespace {
-
-void PutWord(Bytes& out, size_t at, int v) {
-    out[at] = uint8_t(unsigned(v) & 0xFF);
-    out[at + 1] = uint8_t((unsigned(v) >> 8) & 0xFF);
-}
-
-}  // namespace
 
 WeaponWordTable RisingWords(int kill_step, int damage_step) {
     WeaponWordTable t{};
@@ -23,8 +17,7 @@ WeaponWordTable RisingWords(int kill_step, int damage_step) {
 }
 
 Bytes FontBytes(const Glyphs& glyphs) {
-    // 96 glyphs of 16 rows, one word per row.
-    Bytes font(3072, 0);
+    GlyphFont font;
     for (int g = 0; g < 96; ++g) {
         const int width = glyphs.varied ? 2 + g % 12 : glyphs.width;
         const int top = glyphs.varied ? 1 + g % 4 : glyphs.first_row;
@@ -34,10 +27,10 @@ Bytes FontBytes(const Glyphs& glyphs) {
             unsigned row = full;
             if (glyphs.varied && r != top && r != top + height - 1)
                 row = 1u | 1u << (width - 1) | ((1u << (g % width)) & full);
-            PutWord(font, size_t(32 * g + 2 * (r - 1)), int(row));
+            font.rows[size_t(g + 1)][size_t(r)] = int16_t(uint16_t(row));
         }
     }
-    return font;
+    return encode_font(font);
 }
 
 std::array<ColourTriple, 5> PictureColours(int n) {
@@ -66,25 +59,38 @@ Bytes PictureFileBytes(const Pictures& pictures) {
     return out;
 }
 
+namespace {
+
+// Weapon k named "<name> k", with the words of the table.
+template <typename Spec>
+std::array<Spec, 10> Specs(const WeaponWordTable& words, const std::string& name,
+                           Spec (*make)(const std::string&, int16_t, int16_t)) {
+    std::array<Spec, 10> specs{};
+    for (int k = 1; k <= 10; ++k)
+        specs[size_t(k - 1)] =
+            make(name + " " + std::to_string(k), words[size_t(k)].kill_value, words[size_t(k)].damage_value);
+    return specs;
+}
+
+}  // namespace
+
+Bytes BeamTableBytes(const WeaponWordTable& words, const std::string& name) {
+    return EncodeBeamTable(Specs(words, name, MakeBeamSpec));
+}
+
+Bytes TorpTableBytes(const WeaponWordTable& words, const std::string& name) {
+    return EncodeTorpTable(Specs(words, name, MakeTorpSpec));
+}
+
 Bytes WeaponTableBytes(size_t record_size, const WeaponWordTable& words, const std::string& name) {
-    Bytes out(10 * record_size, 0);
-    for (int k = 1; k <= 10; ++k) {
-        const size_t at = record_size * size_t(k - 1);
-        std::string label = name + " " + std::to_string(k);
-        label.resize(20, ' ');
-        std::memcpy(&out[at], label.data(), 20);
-        // The last two words of a record: kill value, damage value.
-        PutWord(out, at + record_size - 4, words[size_t(k)].kill_value);
-        PutWord(out, at + record_size - 2, words[size_t(k)].damage_value);
-    }
-    return out;
+    return record_size == sizeof(BeamSpec) ? BeamTableBytes(words, name) : TorpTableBytes(words, name);
 }
 
 void WriteGameFiles(const std::filesystem::path& dir, const GameFiles& files) {
-    WriteBytes(dir / "BEAMSPEC.DAT", WeaponTableBytes(36, files.beams, files.beam_name));
-    WriteBytes(dir / "TORPSPEC.DAT", WeaponTableBytes(38, files.torpedoes, files.torpedo_name));
-    WriteBytes(dir / "RESOURCE.JEX", PictureFileBytes(files.pictures));
-    WriteBytes(dir / "TECH.MOF", FontBytes(files.glyphs));
+    WriteBytes(dir / kBeamSpecFileName, BeamTableBytes(files.beams, files.beam_name));
+    WriteBytes(dir / kTorpSpecFileName, TorpTableBytes(files.torpedoes, files.torpedo_name));
+    WriteBytes(dir / kPictureFileName, PictureFileBytes(files.pictures));
+    WriteBytes(dir / kFontFileName, FontBytes(files.glyphs));
 }
 
 }  // namespace kor::test

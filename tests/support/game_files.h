@@ -59,6 +59,10 @@ void WriteGameFiles(const std::filesystem::path& dir, const GameFiles& files = {
 // The files' bytes one by one, for tests that damage or cut them.
 Bytes FontBytes(const Glyphs& glyphs);
 Bytes PictureFileBytes(const Pictures& pictures);
+// The weapon tables: type k named "<name> k", with the words of `words`.
+Bytes BeamTableBytes(const WeaponWordTable& words, const std::string& name);
+Bytes TorpTableBytes(const WeaponWordTable& words, const std::string& name);
+// The beam table for a record size of 36, the torpedo table otherwise.
 Bytes WeaponTableBytes(size_t record_size, const WeaponWordTable& words, const std::string& name);
 
 // One picture record: a w x h image in blocks of attributes 1 to 5 that

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/battle_builder.h"
 #include "common/battle_record.h"
 #include "tests/support/battle_files.h"
 #include "tests/support/game_files.h"
@@ -41,16 +42,7 @@ inline kor::test::GameFiles ToolGameFiles() {
     return files;
 }
 
-inline kor::Combatant Ship(const char* name, int owner) {
-    kor::Combatant c{};
-    std::memset(c.name, ' ', sizeof c.name);
-    std::memcpy(c.name, name, std::min(std::strlen(name), sizeof c.name));
-    c.crew = 100;
-    c.id = 1;
-    c.owner = int16_t(owner);
-    c.picture = 1;
-    return c;
-}
+inline kor::Combatant Ship(const char* name, int owner) { return kor::Ship(name, int16_t(owner), 1, 1, 0, 100).c; }
 
 inline kor::BattleRecord Battle(int32_t seed, const kor::Combatant& left, const kor::Combatant& right,
                                 bool planet = false) {

@@ -18,7 +18,7 @@ struct Rgb {
 using Colours = std::array<Rgb, 5>;
 
 struct Drawing {
-    Canvas canvas{kPictureMaxW, kPictureMaxH};
+    Canvas canvas{kPictureWidth, kPictureHeight};
     Colours colours{};
 };
 

@@ -4,101 +4,25 @@
 // fighters on one side and on both, full shields at the start, damaged
 // starts, the owner-2 and owner-5 rules, captures, destructions, a fight to
 // the tick limit, and one pair of ships in both orders.
-#include <algorithm>
-#include <cstring>
-
+#include "common/battle_builder.h"
 #include "tools/kordemo/demo.h"
 
 namespace kor::demo {
 namespace {
 
-// One side of a battle as the game describes it.
-struct Side {
-    Combatant c{};
-    int16_t mass = 0;
-    int16_t shield = 0;
+using Side = BattleSide;
 
-    Side beams(int16_t type, int16_t count) const {
-        Side s = *this;
-        s.c.beam_type = type;
-        s.c.beam_count = count;
-        return s;
-    }
-    Side torps(int16_t type, int16_t tubes, int16_t ammo) const {
-        Side s = *this;
-        s.c.torp_type = type;
-        s.c.tube_count = tubes;
-        s.c.ammo = ammo;
-        return s;
-    }
-    Side bays(int16_t count, int16_t fighters) const {
-        Side s = *this;
-        s.c.bay_count = count;
-        s.c.ammo = fighters;
-        return s;
-    }
-    Side shields(int16_t level) const {
-        Side s = *this;
-        s.shield = level;
-        return s;
-    }
-    Side damaged(int16_t percent) const {
-        Side s = *this;
-        s.c.damage = percent;
-        return s;
-    }
-};
-
-void SetName(char (&field)[20], const char* name) {
-    std::memset(field, ' ', sizeof field);
-    std::memcpy(field, name, std::min(std::strlen(name), sizeof field));
-}
-
+// A ship of the demo's hulls, by the shared battle builder.
 Side Ship(const char* name, int16_t owner, int16_t id, Hull hull, int16_t mass, int16_t crew) {
-    Side s;
-    SetName(s.c.name, name);
-    s.c.owner = owner;
-    s.c.id = id;
-    s.c.picture = int16_t(ShipPicture(hull));
-    s.c.crew = crew;
-    s.mass = mass;
-    s.shield = 100;
-    return s;
-}
-
-// A planet has no picture of its own: its id and the battle's planet_shade
-// choose one. Its crew are its defenders; they are never killed.
-Side Planet(const char* name, int16_t owner, int16_t id, int16_t mass, int16_t crew) {
-    Side s;
-    SetName(s.c.name, name);
-    s.c.owner = owner;
-    s.c.id = id;
-    s.c.crew = crew;
-    s.mass = mass;
-    s.shield = 100;
-    return s;
-}
-
-DemoBattle Fight(int32_t seed, const Side& left, const Side& right, bool planet, int16_t shade, const char* kind) {
-    BattleRecord r = ZeroRecord();
-    r.seed = seed;
-    r.planet_shade = shade;
-    r.right_is_planet = planet ? 1 : 0;
-    r.left_mass = left.mass;
-    r.right_mass = right.mass;
-    r.left = left.c;
-    r.right = right.c;
-    r.left_shield = left.shield;
-    r.right_shield = right.shield;
-    return {r, kind};
+    return kor::Ship(name, owner, id, int16_t(ShipPicture(hull)), mass, crew);
 }
 
 DemoBattle Duel(int32_t seed, const Side& left, const Side& right, const char* kind) {
-    return Fight(seed, left, right, false, 0, kind);
+    return {kor::Duel(seed, left, right), kind};
 }
 
 DemoBattle Siege(int32_t seed, const Side& left, const Side& planet, int16_t shade, const char* kind) {
-    return Fight(seed, left, planet, true, shade, kind);
+    return {kor::Siege(seed, left, planet, shade), kind};
 }
 
 }  // namespace
@@ -229,18 +153,6 @@ std::vector<DemoBattle> MakeBattles() {
               Planet("Archipelago of Sighs", 10, 72, 240, 2400).beams(5, 5).bays(3, 12), 49,
               "damaged cruiser against an island world with fighters"),
     };
-}
-
-Bytes BattleFileBytes(const std::vector<BattleRecord>& records) {
-    Bytes out(2 + 100 * records.size(), 0);
-    const uint16_t count = uint16_t(records.size());
-    out[0] = static_cast<unsigned char>(count & 0xFF);
-    out[1] = static_cast<unsigned char>(count >> 8);
-    for (size_t i = 0; i < records.size(); ++i) {
-        RecordBytes b = EncodeRecord(records[i]);
-        std::copy(b.begin(), b.end(), out.begin() + 2 + long(100 * i));
-    }
-    return out;
 }
 
 }  // namespace kor::demo

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/battle_file_bytes.h"
 #include "common/battle_record.h"
+#include "viewer/pictures/picture.h"
 
 namespace kor::demo {
 
@@ -15,13 +17,8 @@ using Bytes = std::vector<unsigned char>;
 // "TECH.MOF": 96 glyphs (codes 33 to 128) of 16 row words, bit k-1 = column k.
 Bytes MakeFont();
 
-// "RESOURCE.JEX": picture records of 5537 bytes, planar image (at most
-// 105 x 93, attributes 0 to 5) and five colours (red, blue, green).
-constexpr int kPictureRecordSize = 5537;
-constexpr int kPictureColourOffset = 5300;
-constexpr int kPictureMaxW = 105;
-constexpr int kPictureMaxH = 93;
-constexpr int kWreckPicture = 51;
+// "RESOURCE.JEX": picture records (viewer/pictures/picture.h) of images in
+// attributes 0 to 5, by the viewer's picture encoder.
 Bytes MakePictures();
 int PictureCount();
 
@@ -53,7 +50,7 @@ int ShipPicture(Hull hull);
 // Whether record n is a planet picture (the numbers planet_picture_number returns).
 bool IsPlanetPicture(int n);
 
-// "BEAMSPEC.DAT" (10 x 36 bytes) and "TORPSPEC.DAT" (10 x 38 bytes).
+// "BEAMSPEC.DAT" and "TORPSPEC.DAT", ten weapon types each.
 Bytes MakeBeamTable();
 Bytes MakeTorpTable();
 
@@ -63,9 +60,6 @@ struct DemoBattle {
     const char* kind;  // what the battle shows, for the listing
 };
 std::vector<DemoBattle> MakeBattles();
-
-// A battle file: the count, then the records.
-Bytes BattleFileBytes(const std::vector<BattleRecord>& records);
 
 // A preview image (binary PPM) of every picture at twice its size, planets
 // also in three planet colourings, and the font with the viewer's texts.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/kordemo/demo.h"
+#include "viewer/text/glyph_font.h"
 
 namespace kor::demo {
 namespace {
@@ -278,14 +279,10 @@ Bytes MakeFont() {
     for (int g = 0; g < kGlyphs; ++g)
         if (!done[size_t(g)]) throw std::logic_error("font has no glyph for code " + std::to_string(g + kFirstCode));
 
-    Bytes out;
-    out.reserve(kGlyphs * 32);
-    for (const GlyphRows& glyph : glyphs)
-        for (uint16_t word : glyph) {
-            out.push_back(static_cast<unsigned char>(word & 0xFF));
-            out.push_back(static_cast<unsigned char>(word >> 8));
-        }
-    return out;
+    GlyphFont font;
+    for (int g = 1; g <= kGlyphs; ++g)
+        for (int r = 1; r <= 16; ++r) font.rows[size_t(g)][size_t(r)] = int16_t(glyphs[size_t(g - 1)][size_t(r - 1)]);
+    return encode_font(font);
 }
 
 }  // namespace kor::demo

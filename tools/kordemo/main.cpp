@@ -58,7 +58,7 @@ void WriteDemo(const std::string& dir) {
     std::vector<kor::BattleRecord> all;
     for (const DemoBattle& b : battles) all.push_back(b.record);
     Write(Join(dir, kor::kHostFileName), BattleFileBytes(all), std::to_string(all.size()) + " battles");
-    for (int player = 1; player <= 11; ++player) {
+    for (int player = 1; player <= kor::kPlayerCount; ++player) {
         std::vector<kor::BattleRecord> own;
         for (const kor::BattleRecord& r : all)
             if (r.left.owner == player || r.right.owner == player) own.push_back(r);

@@ -61,7 +61,7 @@ void DrawRecord(Image& img, const Bytes& pictures, int n, int x0, int y0, int sc
     const unsigned char* rec = &pictures[size_t(n - 1) * kPictureRecordSize];
     std::array<uint32_t, 6> own{};
     for (int a = 1; a <= 5; ++a) {
-        const unsigned char* c = rec + kPictureColourOffset + 6 * (a - 1);
+        const unsigned char* c = rec + kPictureImageSize + 6 * (a - 1);
         own[size_t(a)] = Rgb6(Word(c), Word(c + 4), Word(c + 2));  // stored red, blue, green
     }
     const std::array<uint32_t, 6>& pal = colours ? *colours : own;

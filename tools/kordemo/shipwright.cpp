@@ -121,17 +121,17 @@ Shipwright::Box Shipwright::inked() const {
 
 bool Shipwright::fits() const {
     Box b = inked();
-    return b.x1 - b.x0 + 1 <= kPictureMaxW && b.y1 - b.y0 + 1 <= kPictureMaxH;
+    return b.x1 - b.x0 + 1 <= kPictureWidth && b.y1 - b.y0 + 1 <= kPictureHeight;
 }
 
 Canvas Shipwright::finish() {
     auto [x0, y0, x1, y1] = inked();
-    Canvas out(kPictureMaxW, kPictureMaxH);
+    Canvas out(kPictureWidth, kPictureHeight);
     if (x1 < 0) return out;
-    if (x1 - x0 + 1 > kPictureMaxW || y1 - y0 + 1 > kPictureMaxH)
+    if (x1 - x0 + 1 > kPictureWidth || y1 - y0 + 1 > kPictureHeight)
         throw std::logic_error("ship drawing of " + std::to_string(x1 - x0 + 1) + " x " + std::to_string(y1 - y0 + 1) +
                                " larger than a picture");
-    int dx = (kPictureMaxW - (x1 - x0 + 1)) / 2 - x0, dy = (kPictureMaxH - (y1 - y0 + 1)) / 2 - y0;
+    int dx = (kPictureWidth - (x1 - x0 + 1)) / 2 - x0, dy = (kPictureHeight - (y1 - y0 + 1)) / 2 - y0;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) out.set(x + dx, y + dy, sheet_.at(x, y));
     return out;

@@ -3,12 +3,12 @@
 // some types lean to hull damage, others to killing crew. A torpedo hit counts
 // twice its table values, and every hit is scaled by 80 / (mass + 1) of the
 // ship it strikes.
-#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "tools/kordemo/demo.h"
+#include "viewer/combat/weapon_table_codec.h"
 
 namespace kor::demo {
 namespace {
@@ -33,28 +33,17 @@ const Weapon kTorps[10] = {
     {"Void Breaker", 40, 50},
 };
 
-void PutWord(Bytes& out, size_t at, int16_t value) {
-    out[at] = static_cast<unsigned char>(uint16_t(value) & 0xFF);
-    out[at + 1] = static_cast<unsigned char>(uint16_t(value) >> 8);
-}
-
-// Name in 20 blank-filled bytes, the unused bytes zero, then kill and damage.
-Bytes Table(const Weapon (&weapons)[10], size_t record_size) {
-    Bytes out(10 * record_size, 0);
-    for (size_t i = 0; i < 10; ++i) {
-        size_t at = i * record_size;
-        std::memset(&out[at], ' ', 20);
-        std::string name = weapons[i].name;
-        std::memcpy(&out[at], name.data(), std::min<size_t>(name.size(), 20));
-        PutWord(out, at + record_size - 4, weapons[i].kill_value);
-        PutWord(out, at + record_size - 2, weapons[i].damage_value);
-    }
+// Each weapon by the viewer's own table encoder.
+template <typename Spec>
+std::array<Spec, 10> Specs(const Weapon (&weapons)[10], Spec (*make)(const std::string&, int16_t, int16_t)) {
+    std::array<Spec, 10> out{};
+    for (size_t i = 0; i < 10; ++i) out[i] = make(weapons[i].name, weapons[i].kill_value, weapons[i].damage_value);
     return out;
 }
 
 }  // namespace
 
-Bytes MakeBeamTable() { return Table(kBeams, 36); }
-Bytes MakeTorpTable() { return Table(kTorps, 38); }
+Bytes MakeBeamTable() { return EncodeBeamTable(Specs(kBeams, MakeBeamSpec)); }
+Bytes MakeTorpTable() { return EncodeTorpTable(Specs(kTorps, MakeTorpSpec)); }
 
 }  // namespace kor::demo

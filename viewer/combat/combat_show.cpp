@@ -12,8 +12,6 @@ namespace kor {
 
 namespace {
 
-constexpr int kWreckPicture = 51;  // the picture that replaces a destroyed side's
-
 // A side is out of the fight once its damage reaches its limit: 100, or 151
 // for owner 2, which fights on past 100 (its marker is still drawn below 150).
 constexpr int16_t kDamageLimit = 100, kOwnerTwoDamageLimit = 151;

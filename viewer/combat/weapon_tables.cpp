@@ -21,7 +21,7 @@ template <typename Record>
 void LoadWeaponRecord(const Viewer& v, const char* file_name, int16_t type, Record& buffer) {
     if (type < 1 || type > 10) return;
     unsigned char bytes[sizeof(Record)];
-    BinaryFile f = OpenGameFile(v.game_files, file_name);
+    GameFileHandle f = OpenGameFile(v.game_files, file_name);
     f.read_at(int64_t{type - 1} * int64_t{sizeof(Record)}, bytes);
     f.close();
     std::memcpy(&buffer, bytes, sizeof(Record));

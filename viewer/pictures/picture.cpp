@@ -57,15 +57,15 @@ PictureArray ReadScratch(const BinaryFile& f) {
 // it: the file stays held (locked, when it is shared) from the write to the
 // end of the read, so no other round trip comes in between.
 PictureArray RoundTrip(const GameFiles& files, const PictureArray& record) {
-    BinaryFile f;
+    GameFileHandle f;
     try {
         f = files.scratch.open_round_trip(files.prefix);
-        WriteScratch(f, record);
+        WriteScratch(f.file(), record);
     } catch (const FatalError& e) {
         throw FatalError(std::string("Cannot write ") + kPictureScratchFileName, e.what());
     }
     try {
-        return ReadScratch(f);
+        return ReadScratch(f.file());
     } catch (const FatalError& e) {
         throw FatalError(std::string("Cannot read back ") + kPictureScratchFileName, e.what());
     }
@@ -75,13 +75,13 @@ PictureArray RoundTrip(const GameFiles& files, const PictureArray& record) {
 
 void draw_picture(ScreenSurface& s, PaletteTable& palette, const GameFiles& files, int x, int y, int n,
                   bool apply) {
-    fill_box(s, x, y, x + 104, y + 92, 0);
+    fill_box(s, x, y, x + kPictureWidth - 1, y + kPictureHeight - 1, 0);
 
     PictureArray record{};
     {
         // A missing picture file reads as an empty one (korview creates it
         // empty), and a record beyond its end reads as zeros.
-        BinaryFile f = OpenGameFile(files, kPictureFileName);
+        GameFileHandle f = OpenGameFile(files, kPictureFileName);
         int64_t position = RecordPosition(n);
         if (position <= 0) throw FatalError("Bad record number", f.path() + " record " + std::to_string(n));
         f.read_at(position - 1, record);

@@ -12,6 +12,13 @@ namespace kor {
 
 constexpr int kPictureRecordSize = 5537;
 constexpr int kPictureReadSize = 5330;
+// The planar image's bytes at the start of a record; the five colours follow.
+constexpr int kPictureImageSize = 5300;
+// The box draw_picture clears before each picture, and so the largest image
+// that shows whole.
+constexpr int kPictureWidth = 105, kPictureHeight = 93;
+// The picture that replaces a destroyed side's.
+constexpr int kWreckPicture = 51;
 
 // Draws picture n at (x, y), reading the picture file and passing the record
 // through the scratch file, both as `files` says: clears 105x93 there, reads

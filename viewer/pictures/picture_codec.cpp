@@ -6,7 +6,7 @@ namespace kor {
 
 namespace {
 
-constexpr size_t kImageBytes = 5300;
+constexpr size_t kImageBytes = kPictureImageSize;
 
 void PutWord(std::vector<unsigned char>& out, size_t at, int v) {
     out[at] = uint8_t(v & 0xFF);

@@ -48,10 +48,21 @@ void decode_font(GlyphFont& font, const unsigned char* bytes, size_t size) {
     }
 }
 
+std::vector<unsigned char> encode_font(const GlyphFont& font) {
+    std::vector<unsigned char> bytes(kFontBytes, 0);
+    for (int g = 1; g <= kGlyphCount; ++g)
+        for (int r = 1; r <= kGlyphRows; ++r) {
+            const size_t at = size_t(kGlyphBytes) * (g - 1) + 2 * size_t(r - 1);
+            bytes[at] = static_cast<unsigned char>(uint16_t(font.rows[g][r]) & 0xFF);
+            bytes[at + 1] = static_cast<unsigned char>(uint16_t(font.rows[g][r]) >> 8);
+        }
+    return bytes;
+}
+
 void load_font(GlyphFont& font, const GameFiles& files) {
     // A missing or short font file reads as zeros: the affected glyphs are
     // empty and the viewer runs on without letters.
-    BinaryFile f = OpenGameFile(files, kFontFileName);
+    GameFileHandle f = OpenGameFile(files, kFontFileName);
     std::vector<unsigned char> bytes(kFontBytes);
     f.read_at(0, bytes);
     f.close();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/game_files.h"
 #include "viewer/screen/screen_surface.h"
@@ -21,6 +22,9 @@ struct GlyphFont {
 // Fills rows and metrics from the 3072 bytes of a font file's contents
 // (missing bytes are 0).
 void decode_font(GlyphFont& font, const unsigned char* bytes, size_t size);
+// The 3072 bytes of a font file holding the font's rows (its metrics follow
+// from them): for sample files, fuzzing and tests.
+std::vector<unsigned char> encode_font(const GlyphFont& font);
 // Loads the font file "TECH.MOF" of the game files (a missing one reads as an
 // empty one: korview creates it empty).
 void load_font(GlyphFont& font, const GameFiles& files);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/battle_builder.h"
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
@@ -24,16 +25,11 @@ using Pixels = decltype(ScreenSurface::pixels);
 
 BattleRecord MakeBattle(const std::string& left, int16_t left_owner, const std::string& right,
                         int16_t right_owner, int16_t right_is_planet) {
-    BattleRecord r = ZeroRecord();
-    // Names are filled up with blanks, as the game writes them.
-    std::memset(r.left.name, ' ', 20);
-    std::memset(r.right.name, ' ', 20);
-    std::memcpy(r.left.name, left.data(), std::min<size_t>(20, left.size()));
-    std::memcpy(r.right.name, right.data(), std::min<size_t>(20, right.size()));
-    r.left.owner = left_owner;
-    r.right.owner = right_owner;
+    // Only the names (filled up with blanks, as the game writes them), the
+    // owners and the planet flag show in the browser.
+    BattleRecord r = Duel(left_owner * 1000 + right_owner, Ship(left, left_owner, 0, 0, 0, 0).shields(0),
+                          Ship(right, right_owner, 0, 0, 0, 0).shields(0));
     r.right_is_planet = right_is_planet;
-    r.seed = left_owner * 1000 + right_owner;
     return r;
 }
 

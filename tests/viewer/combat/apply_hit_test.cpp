@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "common/binary_file.h"
+#include "common/data_dir.h"
+#include "common/game_files.h"
 #include "tests/support/scratch_files.h"
+#include "viewer/combat/weapon_table_codec.h"
 #include "viewer/combat/combat_show.h"
 
 namespace kor {
@@ -210,6 +215,49 @@ TEST_F(WeaponTables, ShortAndMissingFilesReadAsZeros) {
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/TORPSPEC.DAT"));
     EXPECT_EQ(std::filesystem::file_size(dir_ + "/TORPSPEC.DAT"), 0u);
     EXPECT_EQ(Bytes(v_->torp_spec), std::vector<unsigned char>(38, 0));
+}
+
+// The table encoder writes what the loader reads: each type's record whole,
+// the name filled up with blanks (or cut at 20), the unused bytes zero.
+TEST_F(WeaponTables, EncodedTablesReadBackTypeByType) {
+    std::array<BeamSpec, 10> beams{};
+    std::array<TorpSpec, 10> torps{};
+    for (int k = 1; k <= 10; ++k) {
+        beams[size_t(k - 1)] = MakeBeamSpec("Beam " + std::to_string(k), int16_t(100 * k + 1), int16_t(-k));
+        torps[size_t(k - 1)] = MakeTorpSpec(k == 10 ? "A torpedo name longer than twenty" : "T" + std::to_string(k),
+                                            int16_t(k), int16_t(300 * k));
+    }
+    test::WriteBytes(dir_ + "/BEAMSPEC.DAT", EncodeBeamTable(beams));
+    test::WriteBytes(dir_ + "/TORPSPEC.DAT", EncodeTorpTable(torps));
+    for (int16_t k = 1; k <= 10; ++k) {
+        LoadBeamSpec(*v_, k);
+        LoadTorpSpec(*v_, k);
+        EXPECT_EQ(Bytes(v_->beam_spec), Bytes(beams[size_t(k - 1)])) << k;
+        EXPECT_EQ(Bytes(v_->torp_spec), Bytes(torps[size_t(k - 1)])) << k;
+        EXPECT_EQ(v_->beam_spec.kill_value, 100 * k + 1);
+        EXPECT_EQ(v_->torp_spec.damage_value, 300 * k);
+    }
+    EXPECT_EQ(std::string(v_->torp_spec.weapon_name, 20), "A torpedo name longe");
+    LoadBeamSpec(*v_, 3);
+    EXPECT_EQ(std::string(v_->beam_spec.weapon_name, 20), "Beam 3              ");
+    EXPECT_EQ(Bytes(v_->beam_spec.unused), std::vector<unsigned char>(12, 0));
+}
+
+// A run that keeps its game files open (the web page's way) lends the kept
+// file to each load: nothing is looked up or created by name again.
+TEST_F(WeaponTables, KeptTablesAreLentToEveryLoad) {
+    WriteTable("BEAMSPEC.DAT", 360);
+    v_->game_files.kept = std::make_shared<KeptGameFiles>();
+    v_->game_files.kept->emplace(kBeamSpecFileName, OpenReadOnlyFile(dir_ + "/BEAMSPEC.DAT"));
+    std::filesystem::remove(dir_ + "/BEAMSPEC.DAT");
+    LoadBeamSpec(*v_, 10);
+    EXPECT_EQ(Bytes(v_->beam_spec), Expected(324, 36, 360));
+    LoadBeamSpec(*v_, 1);  // still open after the first load
+    EXPECT_EQ(Bytes(v_->beam_spec), Expected(0, 36, 360));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/BEAMSPEC.DAT"));
+    // A table the run does not keep still goes by name.
+    LoadTorpSpec(*v_, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/TORPSPEC.DAT"));
 }
 
 // Each load opens the table anew, so every change to the file shows at the

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/battle_builder.h"
 #include "tests/support/game_files.h"
 #include "viewer/combat/arena_geometry.h"
 #include "viewer/combat/combat_show.h"
@@ -48,8 +49,6 @@ void SetName20(char (&field)[20], std::string_view s) {
     s.copy(field, sizeof field);
 }
 
-void SetName(Combatant& c, const std::string& s) { SetName20(c.name, s); }
-
 class Arena : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -73,19 +72,8 @@ protected:
         v_->game_files.prefix = *dir_ + "/";
         for (int a = 1; a <= 15; ++a) v_->palette[size_t(a)] = ColourTriple{int16_t(a), int16_t(a), int16_t(a)};
         v_->palette[10] = ColourTriple{12, 12, 55};
-        BattleRecord& b = v_->battle;
-        b.seed = 17;
-        SetName(b.left, "Left Ship");
-        SetName(b.right, "Right Ship");
-        b.left.picture = 1;
-        b.right.picture = 2;
-        for (Combatant* c : {&b.left, &b.right}) {
-            c->crew = 200;
-            c->beam_count = 4;
-            c->beam_type = 3;
-            c->owner = 1;
-        }
-        b.left_shield = b.right_shield = 100;
+        v_->battle =
+            Duel(17, Ship("Left Ship", 1, 0, 1, 0, 200).beams(3, 4), Ship("Right Ship", 1, 0, 2, 0, 200).beams(3, 4));
     }
 
     Viewer& v() { return *v_; }

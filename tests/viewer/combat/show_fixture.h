@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/battle_builder.h"
 #include "common/binary_file.h"
 #include "tests/support/game_files.h"
 #include "viewer/combat/combat_show.h"
@@ -83,16 +84,7 @@ inline std::unique_ptr<Viewer> NewShowViewer(const std::string& dir, const Battl
 // A record of two ships 580 apart: no weapons, crews of 100, masses 99,
 // shields 0, seed 0. Scenarios change what they need.
 inline BattleRecord TwoShips() {
-    BattleRecord b = ZeroRecord();
-    std::memcpy(b.left.name, "Left ship           ", 20);
-    std::memcpy(b.right.name, "Right ship          ", 20);
-    b.left_mass = b.right_mass = 99;
-    b.left.crew = b.right.crew = 100;
-    b.left.owner = 1;
-    b.right.owner = 3;
-    b.left.picture = 5;
-    b.right.picture = 6;
-    return b;
+    return Duel(0, Ship("Left ship", 1, 0, 5, 99, 100).shields(0), Ship("Right ship", 3, 0, 6, 99, 100).shields(0));
 }
 
 using KeyAt = std::function<std::string(const Viewer& v, int16_t tick)>;

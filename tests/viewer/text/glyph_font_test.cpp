@@ -74,6 +74,19 @@ TEST(GlyphFont, RowWordsAreLittleEndianAtTheirOffsets) {
     EXPECT_EQ(font.glyph_width[3], 13);  // bit 12 of 0x1234
 }
 
+// The font encoder writes the rows the decoder reads, at the same offsets.
+TEST(GlyphFont, EncodedRowsDecodeToTheSameFont) {
+    GlyphFont font;
+    for (int g = 1; g <= 96; ++g)
+        for (int r = 1; r <= 16; ++r) font.rows[size_t(g)][size_t(r)] = int16_t(uint16_t(g * 613 + r * 97 + (g * r) % 7));
+    const std::vector<unsigned char> bytes = encode_font(font);
+    ASSERT_EQ(bytes.size(), 3072u);
+    EXPECT_EQ(bytes[32 * 2 + 2 * 4], uint16_t(font.rows[3][5]) & 0xFF);  // glyph 3, row 5, low byte first
+    GlyphFont back;
+    decode_font(back, bytes.data(), bytes.size());
+    EXPECT_EQ(back.rows, font.rows);
+}
+
 class GlyphDrawing : public ::testing::Test {
 protected:
     void SetUp() override {

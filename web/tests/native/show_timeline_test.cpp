@@ -11,6 +11,7 @@
 
 #include <png.h>
 
+#include "common/battle_builder.h"
 #include "tests/support/battle_files.h"
 #include "tests/support/game_files.h"
 #include "tests/support/run_program.h"
@@ -24,26 +25,10 @@ using korweb::RgbaFrame;
 
 // Two ships with beams, torpedoes and fighters, seed by seed a different fight.
 BattleRecord Fight(int32_t seed) {
-    BattleRecord b = ZeroRecord();
-    std::memcpy(b.left.name, "Left ship           ", 20);
-    std::memcpy(b.right.name, "Right ship          ", 20);
-    b.seed = seed;
-    b.left_mass = b.right_mass = 300;
-    for (Combatant* c : {&b.left, &b.right}) {
-        c->crew = 200;
-        c->beam_type = 4;
-        c->beam_count = 4;
-        c->torp_type = 3;
-        c->tube_count = 2;
-        c->ammo = 30;
-        c->bay_count = 2;
-    }
-    b.left.owner = 1;
-    b.right.owner = 3;
-    b.left.picture = 5;
-    b.right.picture = 6;
-    b.left_shield = b.right_shield = 60;
-    return b;
+    auto armed = [](const char* name, int16_t owner, int16_t picture) {
+        return Ship(name, owner, 0, picture, 300, 200).beams(4, 4).torps(3, 2, 30).bays(2, 30).shields(60);
+    };
+    return Duel(seed, armed("Left ship", 1, 5), armed("Right ship", 3, 6));
 }
 
 // The frames a window shows at the given times, all taken in one run.
