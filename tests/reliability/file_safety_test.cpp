@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -280,8 +281,9 @@ TEST(ScratchFile, ViewersInThreadsOfOneProcessNeverMeet) {
 
 // ---- outputs ----
 
-// korgif's OUT is the name exactly as typed, and never a file the run reads:
-// such an OUT is refused before anything is written. Options that scale the
+// korgif's OUT is the name exactly as typed, and never a file the run reads,
+// nor a name the case-blind rule would read as one once it is written: such
+// an OUT is refused before anything is written. Options that scale the
 // work stay within their ranges.
 TEST(Outputs, KorgifWritesOnlyItsOwnOutputExactlyAsNamed) {
     struct Case {
@@ -314,6 +316,26 @@ TEST(Outputs, KorgifWritesOnlyItsOwnOutputExactlyAsNamed) {
         {"a file named like OUT's partial stays as it is",
          [](const fs::path& dir) { WriteBytes(dir / "shot.png.part", {'k', 'e', 'e', 'p'}); },
          {"--still", "0", "battles.svr", "1", "shot.png"}, 0, "", "shot.png"},
+        {"OUT a weapon table's name in another case", {}, {"battles.svr", "1", "beamspec.dat"}, 2,
+         "is the game file BEAMSPEC.DAT", ""},
+        {"game files in lower case, OUT a font name in upper case",
+         [](const fs::path& dir) {
+             for (const char* name : {"TECH.MOF", "RESOURCE.JEX", "BEAMSPEC.DAT", "TORPSPEC.DAT"}) {
+                 std::string lower = name;
+                 for (char& ch : lower) ch = char(std::tolower(uint8_t(ch)));
+                 fs::rename(dir / name, dir / lower);
+             }
+         },
+         {"--still", "0", "battles.svr", "1", "TECH.MOF"}, 2, "is the game file TECH.MOF", ""},
+        {"OUT FILE's name in another case", {}, {"--still", "0", "battles.svr", "1", "BATTLES.SVR"}, 2,
+         "is the battle file FILE itself", ""},
+        {"OUT the name of a missing game file, which the next run would read",
+         [](const fs::path& dir) { fs::remove(dir / "TORPSPEC.DAT"); }, {"--still", "0", "battles.svr", "1", "torpspec.dat"},
+         2, "is the game file TORPSPEC.DAT", ""},
+        {"OUT a link to a game file's name in another case, not there yet",
+         [](const fs::path& dir) { fs::create_symlink("tech.mof", dir / "shot.png"); },
+         {"--still", "0", "battles.svr", "1", "shot.png"}, 2, "is the game file TECH.MOF", ""},
+        {"OUT empty", {}, {"--still", "0", "battles.svr", "1", ""}, 2, "OUT is empty", ""},
         {"--speed 1e-9", {}, {"--speed", "1e-9", "battles.svr", "1", "x.gif"}, 2, "--speed must be from 0.0625", ""},
         {"--speed below 1/16", {}, {"--speed", "0.06", "battles.svr", "1", "x.gif"}, 2, "--speed must be from", ""},
         {"--speed above 64", {}, {"--speed", "65", "battles.svr", "1", "x.gif"}, 2, "--speed must be from", ""},

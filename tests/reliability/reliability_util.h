@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +35,12 @@ using test::BinPath;
 using test::Bytes;
 using test::ProgramRun;
 using test::ReadBytes;
+using test::RunIn;
 using test::RunProgram;
+using test::Surroundings;
+using test::Prepared;
+using test::StdoutAPipe;
+using test::StderrAClosedPipe;
 using test::TempDir;
 using test::WriteBytes;
 namespace fs = std::filesystem;
@@ -127,84 +131,6 @@ inline BattleRecord ShipBattle(int32_t seed) {
     r.left.picture = 1;
     r.right.picture = 2;
     r.left_shield = r.right_shield = 100;
-    return r;
-}
-
-// ---- running a program in surroundings of the test's making ----
-
-// How a program is started beyond RunProgram's plain way.
-struct Surroundings {
-    // Run in the child just before the program starts (it keeps the pid):
-    // limits, signal dispositions, files named after the pid.
-    std::function<void()> prepare;
-    bool stdout_pipe = false;        // standard output a pipe read to its end (else a file)
-    bool stderr_closed_pipe = false;  // standard error a pipe nobody reads any more
-};
-
-inline Surroundings Prepared(std::function<void()> prepare) {
-    Surroundings how;
-    how.prepare = std::move(prepare);
-    return how;
-}
-inline Surroundings StdoutAPipe() {
-    Surroundings how;
-    how.stdout_pipe = true;
-    return how;
-}
-inline Surroundings StderrAClosedPipe() {
-    Surroundings how;
-    how.stderr_closed_pipe = true;
-    return how;
-}
-
-// Runs `path` with `args` in `cwd` as RunProgram does, in those surroundings.
-inline ProgramRun RunIn(const Surroundings& how, const std::string& path, const std::vector<std::string>& args,
-                        const fs::path& cwd) {
-    TempDir capture;
-    const std::string out_path = (capture / "out").string(), err_path = (capture / "err").string();
-    int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-    if (how.stdout_pipe && ::pipe(out_pipe) != 0) return {};
-    if (how.stderr_closed_pipe) {
-        if (::pipe(err_pipe) != 0) return {};
-        ::close(err_pipe[0]);  // nobody reads: the first write meets a closed pipe
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = how.stdout_pipe ? out_pipe[1] : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = how.stderr_closed_pipe ? err_pipe[1] : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (how.stdout_pipe) ::close(out_pipe[0]);
-        ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
-        ::signal(SIGXFSZ, SIG_DFL);
-        if (how.prepare) how.prepare();
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
-        ::_exit(127);
-    }
-    std::string piped;
-    if (how.stdout_pipe) {
-        ::close(out_pipe[1]);
-        char buffer[65536];
-        for (ssize_t n; (n = ::read(out_pipe[0], buffer, sizeof buffer)) != 0;)
-            if (n > 0) piped.append(buffer, size_t(n));
-            else if (errno != EINTR) break;
-        ::close(out_pipe[0]);
-    }
-    if (how.stderr_closed_pipe) ::close(err_pipe[1]);
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    ProgramRun r;
-    r.exited = WIFEXITED(ws);
-    r.status = r.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
-    const Bytes out = ReadBytes(out_path), err = ReadBytes(err_path);
-    r.out = how.stdout_pipe ? piped : std::string(out.begin(), out.end());
-    r.err.assign(err.begin(), err.end());
     return r;
 }
 
