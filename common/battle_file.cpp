@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/data_dir.h"
 #include "common/fatal_error.h"
 
 namespace kor {
@@ -44,6 +45,7 @@ int32_t RecordsHeld(const BattleFile& f) {
 }
 
 std::string CountBeyondFileWarning(const std::string& name, const BattleFile& f, int16_t count) {
+    if (count < 0) return name + " counts " + std::to_string(count) + " battles: a count below 0 reads as no battles";
     const int32_t held = RecordsHeld(f);
     if (count <= held) return {};
     const std::string missing = held + 1 == count ? "battle " + std::to_string(count) + " reads"
@@ -55,7 +57,7 @@ std::string CountBeyondFileWarning(const std::string& name, const BattleFile& f,
 
 void AppendRecord(const std::string& path, int32_t k, const BattleRecord& r) {
     if (k < 1) return;
-    if (k > kMaxCount) throw FatalError("Too many battles for one file (at most 32767)", path);
+    if (k > kMaxCount) throw FatalError("Too many battles for one file (at most 32767)", ShownPath(path));
     BattleFile f = OpenBattleFile(path);
     WriteRecord(f, k, r);
     WriteCount(f, int16_t(k));

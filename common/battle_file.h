@@ -31,8 +31,10 @@ int32_t RecordsHeld(const BattleFile& f);
 
 // When `count` claims more records than the file holds, the warning that says
 // so: "NAME counts 5 battles but holds only 0: battles 1 to 5 read as zeros
-// where the file ends" ("battle 5 reads" for one). Empty otherwise. The battles beyond the end are still
-// read, as zeros, as every program of the system reads them.
+// where the file ends" ("battle 5 reads" for one); for a negative count,
+// "NAME counts -3 battles: a count below 0 reads as no battles". Empty
+// otherwise. Every program of the system still reads the file so: the
+// battles beyond the end as zeros, a negative count as none.
 std::string CountBeyondFileWarning(const std::string& name, const BattleFile& f, int16_t count);
 
 // Makes the record number k of the file and k its count, in one

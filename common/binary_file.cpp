@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,8 +25,19 @@ namespace {
 
 std::string ResolveOrFail(const std::string& path) {
     auto resolved = ResolvePath(path);
-    if (!resolved) throw FatalError("Path not found", path);
+    if (!resolved) throw FatalError("Path not found", ShownPath(path));
     return *resolved;
+}
+
+// What kind of file it is, in a few words.
+const char* KindOf(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return "a regular file";
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISBLK(st.st_mode)) return "a block device";
+    if (S_ISCHR(st.st_mode)) return "a character device";
+    return "a special file";
 }
 
 }  // namespace
@@ -150,9 +162,14 @@ BinaryFile OpenReadOnlyFile(const std::string& path) {
     struct stat st;
     if (::stat(f.path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw FatalError("Is a directory", f.path_);
-    f.fd_ = ::open(f.path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe without a writer cannot hold the open; the check
+    // below refuses it and every other kind of file that is not a plain one.
+    f.fd_ = ::open(f.path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     f.writable_ = false;
     if (f.fd_ < 0) Fail(f.path_, errno);
+    if (::fstat(f.fd_, &st) != 0) Fail(f.path_, errno);
+    if (!S_ISREG(st.st_mode)) throw FatalError(std::string("Not a regular file (") + KindOf(st) + ")", f.path_);
+    ::fcntl(f.fd_, F_SETFL, ::fcntl(f.fd_, F_GETFL) & ~O_NONBLOCK);
     return f;
 }
 
@@ -193,9 +210,22 @@ BinaryFile OpenLockedRegularFile(const std::string& path) {
     return f;
 }
 
-BinaryFile OpenPrivateFile() {
+std::string PrivateFileDirectory() {
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string dir = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
+std::string PrivateFileProblem() {
+    try {
+        OpenPrivateFile();
+        return {};
+    } catch (const FatalError& e) {
+        return e.message;
+    }
+}
+
+BinaryFile OpenPrivateFile() {
+    const std::string dir = PrivateFileDirectory();
     BinaryFile f;
     f.path_ = dir + " (a private unnamed file)";
     f.fd_ = ::open(dir.c_str(), O_RDWR | O_TMPFILE | O_EXCL | O_CLOEXEC, 0600);
@@ -212,8 +242,94 @@ BinaryFile OpenPrivateFile() {
 
 namespace {
 
-// Writes `data` beside `target` under a fresh name, then renames it into place.
-void ReplaceWholeFile(const std::string& target, std::span<const unsigned char> data) {
+// Character devices that take any stream of bytes without a side effect:
+// the data sinks (/dev/null 1:3, /dev/zero 1:5, /dev/full 1:7) and
+// terminals (the virtual consoles and serial lines of major 4, /dev/tty,
+// /dev/console and /dev/ptmx of major 5, the pseudo-terminals of majors 136
+// to 143). Another device (memory, a disk's raw node, a watchdog) may act
+// on what it is sent, so no output goes there.
+bool TakesAStream(dev_t device) {
+    const unsigned major = ::major(device), minor = ::minor(device);
+    if (major == 1) return minor == 3 || minor == 5 || minor == 7;
+    return major == 4 || major == 5 || (major >= 136 && major <= 143);
+}
+
+// How an output's bytes go where its name says.
+struct OutputPlan {
+    enum Kind { kRefused, kNewFile, kReplace, kInPlace, kStream } kind = kRefused;
+    std::string target;  // the file written (a link's target), or the stream opened
+    std::string problem;  // kRefused: why, in words that follow the name
+    struct stat st {};  // kReplace: the file replaced
+};
+
+OutputPlan PlanOutput(const std::string& path) {
+    OutputPlan plan;
+    if (path.empty()) {
+        plan.problem = "is an empty name";
+        return plan;
+    }
+    if (path == "-") {
+        plan.kind = OutputPlan::kStream;
+        return plan;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            plan.problem = std::string("cannot be reached: ") + std::strerror(errno);
+            return plan;
+        }
+        // A new name, or a link to a name not there yet: its target is made.
+        plan.target = FollowLinks(path);
+        const size_t slash = plan.target.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : plan.target.substr(0, slash + 1);
+        struct stat d;
+        if (plan.target.empty()) plan.problem = "is a loop of symbolic links";
+        else if (::stat(dir.c_str(), &d) != 0 || !S_ISDIR(d.st_mode))
+            plan.problem = "lies in a directory that does not exist (" + dir + ")";
+        else plan.kind = OutputPlan::kNewFile;
+        return plan;
+    }
+    if (S_ISREG(st.st_mode)) {
+        plan.st = st;
+        plan.target = FollowLinks(path);
+        // A name reached through /proc (/dev/stdout redirected into a file)
+        // may not lead to a name on disk: such a file is written in place.
+        struct stat target;
+        const bool same = !plan.target.empty() && ::stat(plan.target.c_str(), &target) == 0 &&
+                          target.st_dev == st.st_dev && target.st_ino == st.st_ino;
+        if (!same) plan.target = path;
+        plan.kind = same && st.st_nlink == 1 ? OutputPlan::kReplace : OutputPlan::kInPlace;
+        return plan;
+    }
+    if (S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && TakesAStream(st.st_rdev))) {
+        plan.kind = OutputPlan::kStream;
+        plan.target = path;
+        return plan;
+    }
+    plan.problem = std::string("is ") + KindOf(st) + ", which takes no picture";
+    if (S_ISDIR(st.st_mode)) plan.problem = "is a directory";
+    return plan;
+}
+
+// Writes all of `data` to `fd`; the errno of a failed write, or 0.
+int WriteAll(int fd, std::span<const unsigned char> data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += size_t(n);
+    }
+    return 0;
+}
+
+// Writes `data` beside `target` under a fresh name, then renames it into
+// place; `shown` is the name the messages give. With `keep`, the new file
+// gets the mode and owner of the file it replaces.
+void ReplaceWholeFile(const std::string& target, const std::string& shown, std::span<const unsigned char> data,
+                      const struct stat* keep = nullptr) {
     static std::atomic<int> serial = 0;  // tools may write from several threads
     std::string temp;
     int fd = -1;
@@ -221,36 +337,56 @@ void ReplaceWholeFile(const std::string& target, std::span<const unsigned char> 
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 100)) Fail(temp, errno);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) Fail(shown, errno);
     }
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            Fail(target, err);
-        }
-        done += size_t(n);
+    int err = WriteAll(fd, data);
+    if (err == 0 && keep) {
+        // The owner first: a change of owner clears the set-id bits that the
+        // mode then restores. Only root may give a file away; for anyone
+        // else the file is theirs already, or stays theirs.
+        if (::fchown(fd, keep->st_uid, keep->st_gid) != 0 && errno != EPERM) err = errno;
+        if (err == 0 && ::fchmod(fd, keep->st_mode & 07777) != 0) err = errno;
     }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
         ::unlink(temp.c_str());
-        Fail(target, err);
+        Fail(shown, err);
     }
+}
+
+// Writes `data` into an open stream or an existing file, from its start.
+void WriteThrough(const std::string& target, const std::string& shown, std::span<const unsigned char> data,
+                  bool truncate) {
+    const int fd = target.empty() ? STDOUT_FILENO
+                                  : ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+    if (fd < 0) Fail(shown, errno);
+    int err = WriteAll(fd, data);
+    if (fd != STDOUT_FILENO && ::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) Fail(shown, err);
 }
 
 }  // namespace
 
 void WriteWholeFile(const std::string& path, std::span<const unsigned char> data) {
-    ReplaceWholeFile(ResolveOrFail(path), data);
+    const std::string target = ResolveOrFail(path);
+    ReplaceWholeFile(target, target, data);
 }
 
 void WriteOutputFile(const std::string& path, std::span<const unsigned char> data) {
-    ReplaceWholeFile(path, data);
+    const OutputPlan plan = PlanOutput(path);
+    switch (plan.kind) {
+        case OutputPlan::kRefused: throw FatalError(path + " " + plan.problem);
+        case OutputPlan::kNewFile: return ReplaceWholeFile(plan.target, path, data);
+        case OutputPlan::kReplace: return ReplaceWholeFile(plan.target, path, data, &plan.st);
+        case OutputPlan::kInPlace: return WriteThrough(plan.target, path, data, true);
+        case OutputPlan::kStream: return WriteThrough(plan.target, path, data, false);
+    }
 }
+
+std::string OutputProblem(const std::string& path) { return PlanOutput(path).problem; }
+
+bool OutputIsStream(const std::string& path) { return PlanOutput(path).kind == OutputPlan::kStream; }
 
 }  // namespace kor
 

@@ -58,6 +58,9 @@ private:
 BinaryFile OpenBinaryFile(const std::string& path, bool create_when_missing = true);
 
 // Opens an existing file for reading only; never creates or changes anything.
+// Anything but a regular file (a directory, a pipe, a device, a socket) is
+// refused with a FatalError naming it, before it could hold the open or a
+// read: a pipe without a writer never makes the run wait.
 BinaryFile OpenReadOnlyFile(const std::string& path);
 
 // Opens a file for reading only, as OpenReadOnlyFile; a missing file is read
@@ -76,6 +79,12 @@ BinaryFile OpenLockedRegularFile(const std::string& path);
 // in $TMPDIR (or /tmp); it vanishes when closed.
 BinaryFile OpenPrivateFile();
 
+// Where OpenPrivateFile makes its files ($TMPDIR, or /tmp when unset), and
+// why it cannot make one there (empty when it can): tried once, so that a
+// tool tells an unusable TMPDIR before its first battle, not in every one.
+std::string PrivateFileDirectory();
+std::string PrivateFileProblem();
+
 }  // namespace kor
 
 namespace kor {
@@ -84,9 +93,29 @@ namespace kor {
 // no other file is touched). Used by the demo kit.
 void WriteWholeFile(const std::string& path, std::span<const unsigned char> data);
 
-// The same for a tool's output file, named exactly as typed: a POSIX path,
-// no case rule (shot.png never replaces Shot.png).
+// A tool's output file, named exactly as typed: a POSIX path, no case rule
+// (shot.png never replaces Shot.png). What the name stands for is never
+// harmed:
+//  - a new name, or a regular file, is replaced whole as WriteWholeFile does,
+//    keeping the mode (and, where permitted, the owner) of the file it
+//    replaces; a file with other hard links is rewritten in place instead,
+//    so that every name of it keeps seeing the one file;
+//  - a symbolic link is followed, and its target replaced (or made) so;
+//  - "-" is standard output, and a pipe, a terminal or a data sink
+//    (/dev/null, /dev/zero, /dev/full) is written straight through as a
+//    stream, /dev/stdout among them;
+//  - anything else (a directory, a socket, a block device, any other device)
+//    is refused: OutputProblem says why before anything is written.
+// Messages name the path as given, never the partial file beside it.
 void WriteOutputFile(const std::string& path, std::span<const unsigned char> data);
+
+// Why WriteOutputFile would refuse the name ("is a directory", "is a block
+// device", ...), in words that follow the name; empty when it can be written.
+std::string OutputProblem(const std::string& path);
+
+// Whether the output goes out as a stream (standard output, a pipe, a
+// terminal or a data sink) rather than into a file.
+bool OutputIsStream(const std::string& path);
 }  // namespace kor
 
 namespace kor {

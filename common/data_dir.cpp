@@ -1,7 +1,9 @@
 #include "common/data_dir.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -164,6 +166,59 @@ bool IsSameFile(const std::string& path, const std::string& system_path) {
     struct stat a, b;
     if (!other || ::stat(path.c_str(), &a) != 0 || ::stat(other->c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string FollowLinks(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
+        if (n < 0) return p;
+        const std::string t(target, size_t(n));
+        const size_t slash = p.rfind('/');
+        p = t.front() == '/' || slash == std::string::npos ? t : p.substr(0, slash + 1) + t;
+    }
+    return {};
+}
+
+namespace {
+
+// The directory part and the last component of a POSIX path.
+std::pair<std::string, std::string> SplitLast(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+    struct stat x, y;
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+bool CaseBlindlySameFile(const std::string& path, const std::string& system_path) {
+    if (IsSameFile(path, system_path)) return true;
+    const auto resolved = ResolvePath(system_path);
+    if (!resolved) return false;
+    const auto [system_dir, system_name] = SplitLast(*resolved);
+    for (const std::string& candidate : {path, FollowLinks(path)}) {
+        if (candidate.empty()) continue;
+        const auto [dir, name] = SplitLast(candidate);
+        if (SameIgnoringCase(name, system_name) && SameDirectory(dir, system_dir)) return true;
+    }
+    return false;
+}
+
+std::string ShownPath(const std::string& system_path) {
+    const auto resolved = ResolvePath(system_path);
+    std::string shown = resolved ? *resolved : system_path;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    // The current directory's files by their own names: "kor.svr", not "./kor.svr".
+    if (shown.size() > 2 && shown.starts_with("./")) shown.erase(0, 2);
+    return shown;
 }
 
 std::string DataDirProblem(const std::string& command_line_text) {

@@ -78,6 +78,24 @@ std::string ExactSpelling(const std::string& system_path);
 // and is the very file that `system_path` names, under any name or link.
 bool IsSameFile(const std::string& path, const std::string& system_path);
 
+// Whether the case-blind rule could take `path` (a POSIX path as typed, no
+// case rule) for the file `system_path` names, now or once `path` is
+// written: the very same file (IsSameFile), or, after any symbolic links of
+// `path` are followed, a name in the same directory that differs from the
+// system's name only in case, whether either file exists yet or not. A tool
+// that writes `path` would change what the system reads under its name.
+bool CaseBlindlySameFile(const std::string& path, const std::string& system_path);
+
+// The file a POSIX path leads to once the symbolic links of its last
+// component are followed (at most 40): the path itself when it is no link,
+// the link's target (existing or not) otherwise. A relative target is taken
+// from the link's directory. Empty for a loop of links.
+std::string FollowLinks(const std::string& path);
+
+// A system path as it is named to the user: the file as found on disk, or,
+// where a part of it is missing, as given with "/" for every "".
+std::string ShownPath(const std::string& system_path);
+
 // Whether an ordinary file of that name exists (no for directories, for
 // missing names and for a missing directory part). Opens and creates nothing.
 bool FileExists(const std::string& system_path);

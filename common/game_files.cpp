@@ -43,6 +43,22 @@ GameFileState StateOf(const GameFiles& files, const char* name) {
     return GameFileState::kPresent;  // a directory of the name stops the show, naming it
 }
 
+std::vector<std::string> IrregularGameFiles(const GameFiles& files) {
+    std::vector<std::string> lines;
+    for (const char* name : kGameFileNames) {
+        const auto path = ResolvePath(files.PathOf(name));
+        struct stat st;
+        if (!path || ::stat(path->c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) continue;
+        const char* kind = S_ISFIFO(st.st_mode)   ? "a named pipe"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                           : S_ISBLK(st.st_mode)  ? "a block device"
+                           : S_ISCHR(st.st_mode)  ? "a character device"
+                                                  : "a special file";
+        lines.push_back(ShownPath(files.PathOf(name)) + " is " + kind + ", not a regular file");
+    }
+    return lines;
+}
+
 GameFiles GameFilesIn(const std::string& prefix) {
     GameFiles files;
     files.prefix = prefix;

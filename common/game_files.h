@@ -15,8 +15,10 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/binary_file.h"
+#include "common/data_dir.h"
 
 namespace kor {
 
@@ -91,6 +93,17 @@ GameFileHandle OpenGameFile(const GameFiles& files, const char* name);
 // zeros throughout.
 enum class GameFileState { kPresent, kMissing, kEmpty };
 GameFileState StateOf(const GameFiles& files, const char* name);
+
+// The four game files a show reads, by the names the system gives them.
+inline constexpr const char* kGameFileNames[] = {kFontFileName, kPictureFileName, kBeamSpecFileName,
+                                                 kTorpSpecFileName};
+
+// The game files that are there but are no plain file to read (a named pipe,
+// a device, a socket), each named with what it is, for example
+// "BEAMSPEC.DAT is a named pipe, not a regular file": the tools refuse them
+// before the first battle, where a read could wait for ever. A directory of
+// such a name is left to the show, which stops naming it, as korview's does.
+std::vector<std::string> IrregularGameFiles(const GameFiles& files);
 
 // The game files under `prefix` as korview opens them.
 GameFiles GameFilesIn(const std::string& prefix);

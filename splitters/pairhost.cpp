@@ -9,6 +9,7 @@
 #include "common/fatal_error.h"
 #include "common/help_and_version.h"
 #include "splitters/finish_report.h"
+#include "splitters/outputs_and_inputs.h"
 #include "splitters/split_into_pairs.h"
 
 namespace {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
             throw kor::FatalError("Path not found", why);
         const std::string data_dir = kor::DataDirFrom(command_line);
         const std::string host_path = data_dir + kor::kHostFileName;
+        kor::RefuseOutputsThatAreInputs(kor::PairFilePaths(data_dir), {host_path});
 
         // A missing host file is created empty here and its count reads 0.
         kor::BattleFile host = kor::OpenBattleFile(host_path);
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
 
         kor::SplitIntoPairs(data_dir, host_path, count, std::cout);
         kor::FinishReport(std::cout);
+    } catch (const kor::OutputIsInput& e) {
+        std::cerr << "pairhost: " << e.message << "\n";
+        return 2;
     } catch (const std::exception& e) {  // a FatalError names the system's message and its detail
         std::cout.flush();
         std::cerr << "pairhost: " << e.what() << "\n";

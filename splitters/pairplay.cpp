@@ -4,12 +4,15 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
 #include "common/help_and_version.h"
 #include "splitters/collect_player_files.h"
 #include "splitters/finish_report.h"
+#include "splitters/outputs_and_inputs.h"
 #include "splitters/split_into_pairs.h"
 
 namespace {
@@ -37,9 +40,19 @@ int main(int argc, char** argv) {
         if (const std::string why = kor::DataDirProblem(command_line); !why.empty())
             throw kor::FatalError("Path not found", why);
         const std::string data_dir = kor::DataDirFrom(command_line);
+        // The player files are read, and the scratch file too once gathered.
+        const std::string scratch = data_dir + kor::kPlayerScratchFileName;
+        std::vector<std::string> player_files;
+        for (int n = 1; n <= 11; ++n) player_files.push_back(data_dir + kor::PlayerFileName(n));
+        kor::RefuseOutputsThatAreInputs({scratch}, player_files);
+        player_files.push_back(scratch);
+        kor::RefuseOutputsThatAreInputs(kor::PairFilePaths(data_dir), player_files);
         const int16_t count = kor::CollectPlayerFiles(data_dir, &std::cerr);
         kor::SplitIntoPairs(data_dir, data_dir + kor::kPlayerScratchFileName, count, std::cout);
         kor::FinishReport(std::cout);
+    } catch (const kor::OutputIsInput& e) {
+        std::cerr << "pairplay: " << e.message << "\n";
+        return 2;
     } catch (const std::exception& e) {  // a FatalError names the system's message and its detail
         std::cout.flush();
         std::cerr << "pairplay: " << e.what() << "\n";

@@ -4,7 +4,10 @@
 // names the tool, with a pointer to --help.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,17 +19,28 @@ struct UsageError {
     std::string message;
 };
 
-// A battle number of a file that holds `count` battles: decimal digits only,
-// 1 to count. `name` is the argument's name in the help (FIRST, N, ...).
-inline int32_t BattleNumber(const std::string& name, const std::string& text, int16_t count) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        throw UsageError{name + " must be a battle number, not \"" + text + "\""};
-    const int32_t n = std::stoi(text);
-    if (n < 1 || n > count)
-        throw UsageError{name + " " + text + " is out of range: " +
-                         (count < 1 ? std::string("the file holds no battles")
-                                    : "the file holds battles 1 to " + std::to_string(count))};
+// A whole number option in decimal digits only, from `min` to `max` (CLI11
+// alone would take 0x10 or 1e1 as well). `what` is the option's name.
+inline int DecimalOption(const std::string& what, const std::string& text, int min, int max) {
+    const std::string range = "from " + std::to_string(min) + " to " + std::to_string(max);
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError{what + " takes a number " + range + " in decimal digits, not \"" + text + "\""};
+    const int n = std::stoi(text);
+    if (n < min || n > max) throw UsageError{what + " must be " + range + ", not " + text};
     return n;
+}
+
+// Flushes standard output at the end of a run: 0 when all it was given got
+// out, else 1 after a line on stderr (a --help into a full disk is lost
+// output, not success).
+inline int FinishStandardOutput(const char* tool) {
+    errno = 0;
+    std::cout.flush();
+    const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!lost) return 0;
+    std::cerr << tool << ": cannot write to standard output" << (errno ? std::string(": ") + std::strerror(errno) : "")
+              << "\n";
+    return 1;
 }
 
 // Parses argv into `app`. Returns the exit status to end with at once, or
@@ -47,7 +61,8 @@ inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv,
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help, --version
-        return app.exit(e);
+        app.exit(e);
+        return FinishStandardOutput(tool);
     } catch (const CLI::ParseError& e) {
         std::cerr << tool << ": " << e.what() << "\nRun with --help for more information.\n";
         return usage_error;

@@ -25,7 +25,7 @@ void MergePairFiles(Viewer& v) {
             if (total == kMaxCount) {
                 // One more would not fit the show file's 16-bit count: a
                 // wrapped count would hide every battle merged so far.
-                throw FatalError("Too many battles for one file (at most 32767)", show_path);
+                throw FatalError("Too many battles for one file (at most 32767)", ShownPath(show_path));
             }
             ++total;
             // The same bytes as one append per record, with the show file

@@ -90,8 +90,10 @@ TEST(BadBattleFiles, SplittersKeepTheDefinedBehaviourOrStopNamingTheCause) {
         {"count 1 in a file of three records", "pairhost", {{"KOR.HST", Concat({Count(1), Rec(r12), Rec(r34), Rec(r56)})}},
          0, line12, {{"1vs2.svr", File({r12})}}},
         {"count 0", "pairhost", {{"KOR.HST", Concat({Count(0), Rec(r12)})}}, 0, "", {}},
-        {"count -1", "pairhost", {{"KOR.HST", Concat({Count(-1), Rec(r12)})}}, 0, "", {}},
-        {"count -32768", "pairhost", {{"KOR.HST", Concat({Count(INT16_MIN), Rec(r12)})}}, 0, "", {}},
+        {"count -1", "pairhost", {{"KOR.HST", Concat({Count(-1), Rec(r12)})}}, 0, "", {},
+         "pairhost: warning: DIR/KOR.HST counts -1 battles: a count below 0 reads as no battles\n"},
+        {"count -32768", "pairhost", {{"KOR.HST", Concat({Count(INT16_MIN), Rec(r12)})}}, 0, "", {},
+         "pairhost: warning: DIR/KOR.HST counts -32768 battles: a count below 0 reads as no battles\n"},
         {"count 32767 over two records", "pairhost", {{"KOR.HST", Concat({Count(INT16_MAX), Rec(r12), Rec(r34)})}}, 0,
          line12 + line34, {{"1vs2.svr", File({r12})}, {"3vs4.svr", File({r34})}},
          "pairhost: warning: DIR/KOR.HST counts 32767 battles but holds only 2: battles 3 to 32767 read as zeros "
@@ -112,7 +114,8 @@ TEST(BadBattleFiles, SplittersKeepTheDefinedBehaviourOrStopNamingTheCause) {
           {"KOR3.DAT", Concat({Count(0), Rec(r34)})}},
          0, line12, {{"KOR.TMP", File({r12})}, {"1vs2.svr", File({r12})}},
          "pairplay: warning: DIR/KOR1.DAT counts 32767 battles but holds only 1: battles 2 to 32767 read as zeros "
-         "where the file ends\n"},
+         "where the file ends\npairplay: warning: DIR/KOR2.DAT counts -32768 battles: a count below 0 reads as no "
+         "battles\n"},
         {"a player file name taken by a directory is skipped", "pairplay",
          {{"KOR1.DAT", dir_entry}, {"KOR3.DAT", File({r34, r12})}}, 0, line34,
          {{"KOR.TMP", File({r34})}, {"3vs4.svr", File({r34})}}},
@@ -134,7 +137,7 @@ TEST(BadBattleFiles, SplittersKeepTheDefinedBehaviourOrStopNamingTheCause) {
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, c.out);
         std::string err = c.err;  // DIR/ stands for the data directory
-        if (err.find("DIR/") != std::string::npos) err.replace(err.find("DIR/"), 4, dir.str() + "/");
+        for (size_t at; (at = err.find("DIR/")) != std::string::npos;) err.replace(at, 4, dir.str() + "/");
         if (c.status != 0) {
             EXPECT_TRUE(Mentions(run.err, err)) << run.err;
         } else {

@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -273,8 +281,9 @@ TEST(ScratchFile, ViewersInThreadsOfOneProcessNeverMeet) {
 
 // ---- outputs ----
 
-// korgif's OUT is the name exactly as typed, and never a file the run reads:
-// such an OUT is refused before anything is written. Options that scale the
+// korgif's OUT is the name exactly as typed, and never a file the run reads,
+// nor a name the case-blind rule would read as one once it is written: such
+// an OUT is refused before anything is written. Options that scale the
 // work stay within their ranges.
 TEST(Outputs, KorgifWritesOnlyItsOwnOutputExactlyAsNamed) {
     struct Case {
@@ -302,11 +311,31 @@ TEST(Outputs, KorgifWritesOnlyItsOwnOutputExactlyAsNamed) {
         {"OUT differs from an existing file only in case",
          [](const fs::path& dir) { WriteBytes(dir / "Shot.png", {'k', 'e', 'e', 'p'}); },
          {"--still", "0", "battles.svr", "1", "shot.png"}, 0, "", "shot.png"},
-        {"OUT the picture file's name in another case: a new file of its own", {},
-         {"--still", "0", "battles.svr", "1", "resource.jex"}, 0, "", "resource.jex"},
+        {"OUT the picture file's name in another case, which the case-blind rule would read", {},
+         {"--still", "0", "battles.svr", "1", "resource.jex"}, 2, "is the game file RESOURCE.JEX", ""},
         {"a file named like OUT's partial stays as it is",
          [](const fs::path& dir) { WriteBytes(dir / "shot.png.part", {'k', 'e', 'e', 'p'}); },
          {"--still", "0", "battles.svr", "1", "shot.png"}, 0, "", "shot.png"},
+        {"OUT a weapon table's name in another case", {}, {"battles.svr", "1", "beamspec.dat"}, 2,
+         "is the game file BEAMSPEC.DAT", ""},
+        {"game files in lower case, OUT a font name in upper case",
+         [](const fs::path& dir) {
+             for (const char* name : {"TECH.MOF", "RESOURCE.JEX", "BEAMSPEC.DAT", "TORPSPEC.DAT"}) {
+                 std::string lower = name;
+                 for (char& ch : lower) ch = char(std::tolower(uint8_t(ch)));
+                 fs::rename(dir / name, dir / lower);
+             }
+         },
+         {"--still", "0", "battles.svr", "1", "TECH.MOF"}, 2, "is the game file TECH.MOF", ""},
+        {"OUT FILE's name in another case", {}, {"--still", "0", "battles.svr", "1", "BATTLES.SVR"}, 2,
+         "is the battle file FILE itself", ""},
+        {"OUT the name of a missing game file, which the next run would read",
+         [](const fs::path& dir) { fs::remove(dir / "TORPSPEC.DAT"); }, {"--still", "0", "battles.svr", "1", "torpspec.dat"},
+         2, "is the game file TORPSPEC.DAT", ""},
+        {"OUT a link to a game file's name in another case, not there yet",
+         [](const fs::path& dir) { fs::create_symlink("tech.mof", dir / "shot.png"); },
+         {"--still", "0", "battles.svr", "1", "shot.png"}, 2, "is the game file TECH.MOF", ""},
+        {"OUT empty", {}, {"--still", "0", "battles.svr", "1", ""}, 2, "OUT is empty", ""},
         {"--speed 1e-9", {}, {"--speed", "1e-9", "battles.svr", "1", "x.gif"}, 2, "--speed must be from 0.0625", ""},
         {"--speed below 1/16", {}, {"--speed", "0.06", "battles.svr", "1", "x.gif"}, 2, "--speed must be from", ""},
         {"--speed above 64", {}, {"--speed", "65", "battles.svr", "1", "x.gif"}, 2, "--speed must be from", ""},
@@ -335,6 +364,233 @@ TEST(Outputs, KorgifWritesOnlyItsOwnOutputExactlyAsNamed) {
             expected.erase(c.written);
         }
         EXPECT_EQ(after, expected);
+    }
+}
+
+// What an output names is never harmed, for korgif's OUT and kordemo's contact
+// sheet alike: a file is replaced whole and keeps its mode, a link's target is
+// replaced and the link stays, a file of two names stays one file, a stream
+// (standard output, a pipe, a data sink) is written straight through and stays
+// what it was, and anything else is refused (exit 2) before anything is
+// written. No partial file is ever left, and none already there is touched.
+TEST(Outputs, WhatAnOutputNamesIsNeverHarmed) {
+    struct Writer {
+        const char* program;
+        std::function<std::vector<std::string>(const std::string& out)> args;
+        std::string magic;  // how the written image starts
+    } writers[] = {
+        {"korgif",
+         [](const std::string& out) {
+             return std::vector<std::string>{"--scale", "4", "--still", "0", "battles.svr", "1", out};
+         },
+         "\x89PNG"},
+        {"kordemo", [](const std::string& out) { return std::vector<std::string>{"--contact-sheet", out}; }, "P6"},
+    };
+    const auto starts_with = [](const Bytes& b, const std::string& magic) {
+        return b.size() > magic.size() && std::equal(magic.begin(), magic.end(), b.begin(),
+                                                     [](char m, unsigned char c) { return uint8_t(m) == c; });
+    };
+    const auto is_root = [] { return ::geteuid() == 0 ? std::string() : std::string("device nodes need root"); };
+    const auto node = [&](const fs::path& p, mode_t kind, unsigned major, unsigned minor) {
+        if (const std::string why = is_root(); !why.empty()) return why;
+        return ::mknod(p.c_str(), kind | 0666, ::makedev(major, minor)) == 0 ? std::string()
+                                                                              : std::string("mknod: ") + std::strerror(errno);
+    };
+    pid_t reader = -1;  // the named pipe's reader
+
+    struct Case {
+        const char* what;
+        std::string out;  // as typed
+        std::function<std::string(const fs::path& dir)> setup;  // a reason to skip the case, or empty
+        int status;
+        std::string message;  // on stderr
+        std::function<void(const fs::path& dir, const ProgramRun& run, const std::string& magic)> holds;
+        Surroundings how{};
+    } cases[] = {
+        {"a file of mode 0600 is replaced whole and keeps its mode", "shot.png",
+         [](const fs::path& dir) {
+             WriteBytes(dir / "shot.png", Bytes(100000, 'o'));
+             fs::permissions(dir / "shot.png", fs::perms::owner_read | fs::perms::owner_write);
+             return std::string();
+         },
+         0, "",
+         [&](const fs::path& dir, const ProgramRun&, const std::string& magic) {
+             EXPECT_EQ(fs::status(dir / "shot.png").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+             EXPECT_TRUE(starts_with(ReadBytes(dir / "shot.png"), magic));
+         }},
+        {"a symbolic link: its target is replaced and the link stays", "link.png",
+         [](const fs::path& dir) {
+             WriteBytes(dir / "target.png", {'o', 'l', 'd'});
+             fs::create_symlink("target.png", dir / "link.png");
+             return std::string();
+         },
+         0, "",
+         [&](const fs::path& dir, const ProgramRun&, const std::string& magic) {
+             ASSERT_TRUE(fs::is_symlink(dir / "link.png"));
+             EXPECT_EQ(fs::read_symlink(dir / "link.png"), "target.png");
+             EXPECT_TRUE(starts_with(ReadBytes(dir / "target.png"), magic));
+         }},
+        {"a link to a name not there yet: the target is made", "link.png",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "sub");
+             fs::create_symlink("sub/made.png", dir / "link.png");
+             return std::string();
+         },
+         0, "",
+         [&](const fs::path& dir, const ProgramRun&, const std::string& magic) {
+             EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+             EXPECT_TRUE(starts_with(ReadBytes(dir / "sub" / "made.png"), magic));
+         }},
+        {"a file of two names stays one file", "shot.png",
+         [](const fs::path& dir) {
+             WriteBytes(dir / "shot.png", {'o', 'l', 'd'});
+             fs::create_hard_link(dir / "shot.png", dir / "other.png");
+             return std::string();
+         },
+         0, "",
+         [&](const fs::path& dir, const ProgramRun&, const std::string& magic) {
+             EXPECT_EQ(fs::hard_link_count(dir / "shot.png"), 2u);
+             EXPECT_TRUE(starts_with(ReadBytes(dir / "other.png"), magic));
+             EXPECT_EQ(ReadBytes(dir / "other.png"), ReadBytes(dir / "shot.png"));
+         }},
+        {"- is standard output", "-", {}, 0, "",
+         [&](const fs::path& dir, const ProgramRun& run, const std::string& magic) {
+             EXPECT_TRUE(starts_with(Bytes(run.out.begin(), run.out.end()), magic));
+             EXPECT_FALSE(fs::exists(dir / "-"));
+         }},
+        // A link of the test's own to /dev/stdout: a program that replaced
+        // the name it is given would replace the link, never /dev/stdout.
+        {"a link to /dev/stdout, a pipe: the pipe takes the bytes as a stream", "stdout.png",
+         [](const fs::path& dir) {
+             fs::create_symlink("/dev/stdout", dir / "stdout.png");
+             return std::string();
+         },
+         0, "",
+         [&](const fs::path&, const ProgramRun& run, const std::string& magic) {
+             EXPECT_TRUE(starts_with(Bytes(run.out.begin(), run.out.end()), magic));
+         },
+         StdoutAPipe()},
+        {"a named pipe takes the bytes and stays a pipe", "pipe.png",
+         [&](const fs::path& dir) {
+             if (::mkfifo((dir / "pipe.png").c_str(), 0644) != 0) return std::string("mkfifo failed");
+             test::SpawnOptions options;
+             options.cwd = dir;
+             reader = test::Spawn({"sh", "-c", "cat pipe.png > received"}, options);
+             return std::string();
+         },
+         0, "",
+         [&](const fs::path& dir, const ProgramRun&, const std::string& magic) {
+             const auto status = test::WaitExit(reader, std::chrono::seconds(20));
+             if (status) reader = -1;
+             EXPECT_EQ(status, 0) << "the reader got no end of its pipe";
+             EXPECT_EQ(fs::status(dir / "pipe.png").type(), fs::file_type::fifo);
+             EXPECT_TRUE(starts_with(ReadBytes(dir / "received"), magic));
+         }},
+        {"a node of the data sink /dev/null stays that device", "null.png",
+         [&](const fs::path& dir) { return node(dir / "null.png", S_IFCHR, 1, 3); }, 0, "",
+         [&](const fs::path& dir, const ProgramRun&, const std::string&) {
+             EXPECT_EQ(fs::status(dir / "null.png").type(), fs::file_type::character);
+         }},
+        {"a node of /dev/full: the write fails and the device stays", "full.png",
+         [&](const fs::path& dir) { return node(dir / "full.png", S_IFCHR, 1, 7); }, 1, "No space left on device",
+         [&](const fs::path& dir, const ProgramRun&, const std::string&) {
+             EXPECT_EQ(fs::status(dir / "full.png").type(), fs::file_type::character);
+         }},
+        // Major 240 is kept for local use: no driver answers it here.
+        {"a device that takes no stream is refused", "device.png",
+         [&](const fs::path& dir) { return node(dir / "device.png", S_IFCHR, 240, 0); }, 2,
+         "device.png is a character device", {}},
+        {"a block device is refused", "disk.png",
+         [&](const fs::path& dir) { return node(dir / "disk.png", S_IFBLK, 240, 0); }, 2, "disk.png is a block device",
+         {}},
+        {"a socket is refused", "socket.png",
+         [](const fs::path& dir) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string path = (dir / "socket.png").string();
+             if (path.size() >= sizeof address.sun_path) return std::string("the path is too long for a socket");
+             std::strcpy(address.sun_path, path.c_str());
+             const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound ? std::string() : std::string("bind: ") + std::strerror(errno);
+         },
+         2, "socket.png is a socket", {}},
+        {"a directory is refused", "shots",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "shots");
+             return std::string();
+         },
+         2, "shots is a directory", {}},
+        {"an empty name is refused", "", {}, 2, "", {}},
+        {"a file already named like the partial stays as it is", "shot.png", {}, 0, "",
+         [&](const fs::path& dir, const ProgramRun&, const std::string& magic) {
+             EXPECT_TRUE(starts_with(ReadBytes(dir / "shot.png"), magic));
+             int kept = 0;
+             for (const auto& [name, bytes] : Listing(dir))
+                 kept += Mentions(name, "shot.png.part-") && bytes == Bytes({'k', 'e', 'e', 'p'});
+             EXPECT_EQ(kept, 1) << "the file named like the partial is gone or changed";
+         },
+         Prepared([] {
+                  const std::string name = "shot.png.part-" + std::to_string(::getpid()) + "-1";
+                  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                  if (fd < 0 || ::write(fd, "keep", 4) != 4) ::_exit(126);
+                  ::close(fd);
+              })},
+        {"a write cut short by a file size limit leaves no partial file, and the old file", "shot.png",
+         [](const fs::path& dir) {
+             WriteBytes(dir / "shot.png", {'o', 'l', 'd'});
+             return std::string();
+         },
+         1, "cannot write shot.png: File too large",
+         [&](const fs::path& dir, const ProgramRun&, const std::string&) {
+             EXPECT_EQ(ReadBytes(dir / "shot.png"), (Bytes{'o', 'l', 'd'}));
+         },
+         Prepared([] {
+             // Room for a picture's round trip through the private scratch
+             // file, not for the image.
+             const rlimit limit{8192, 8192};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         })},
+        {"standard error a closed pipe: the output is still written", "shot.png",
+         [](const fs::path& dir) {
+             fs::remove(dir / "TECH.MOF");  // korgif warns of it
+             return std::string();
+         },
+         0, "",
+         [&](const fs::path& dir, const ProgramRun&, const std::string& magic) {
+             EXPECT_TRUE(starts_with(ReadBytes(dir / "shot.png"), magic));
+         },
+         StderrAClosedPipe()},
+    };
+    for (const Writer& w : writers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.program) + ": " + c.what);
+            TempDir dir;
+            WriteGameDirectory(dir.path(), DistinctBattles(1));
+            if (c.setup) {
+                if (const std::string why = c.setup(dir.path()); !why.empty()) {
+                    std::printf("skipped: %s: %s: %s\n", w.program, c.what, why.c_str());
+                    continue;
+                }
+            }
+            const Files before = Listing(dir.path());
+            const ProgramRun run = RunIn(c.how, BinPath(w.program), w.args(c.out), dir.path());
+            EXPECT_TRUE(run.exited) << "killed by signal " << run.status;
+            EXPECT_FALSE(run.Crashed()) << run.err;
+            EXPECT_EQ(run.status, c.status) << run.err;
+            EXPECT_TRUE(Mentions(run.err, c.message)) << run.err;
+            EXPECT_FALSE(Mentions(run.err, ".part-")) << run.err;
+            if (c.status == 2) {
+                EXPECT_EQ(Listing(dir.path()), before) << "refused, yet something was written";
+            }
+            for (const auto& [name, bytes] : Listing(dir.path())) {
+                if (!Mentions(name, ".part-")) continue;
+                EXPECT_TRUE(c.how.prepare && bytes == Bytes({'k', 'e', 'e', 'p'})) << "a partial file is left: " << name;
+            }
+            if (c.holds) c.holds(dir.path(), run, w.magic);
+            test::Stop(reader);
+        }
     }
 }
 

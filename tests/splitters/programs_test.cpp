@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "tests/support/battle_files.h"
 #include "tests/support/run_program.h"
@@ -165,6 +169,76 @@ TEST(Splitters, StopOnBadInputWithTheCauseAndThePath) {
         if (*c.directory) {
             EXPECT_TRUE(Entries(dir / c.directory).empty());
         }
+    }
+}
+
+// A pair file, or pairplay's scratch file, that is by inode a file the run
+// reads (a symbolic link to it, a hard link, a link to the scratch file not
+// gathered yet) is refused with exit status 2 before anything is written.
+// A pair file that links elsewhere is written through: its target gets the
+// pair's records and the link stays.
+TEST(Splitters, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    namespace fs = std::filesystem;
+    const BattleRecord r12 = MakeRecord(1, 2, 1), r23 = MakeRecord(2, 3, 2), r34 = MakeRecord(3, 4, 3);
+    const Bytes host = BattleFileBytes({r12, r23, r34});
+    struct Case {
+        const char* what;
+        const char* program;
+        std::function<void(const fs::path& dir)> setup;
+        int status;
+        std::string message;
+        std::function<void(const fs::path& dir)> holds = {};  // besides: a refused run changed nothing
+    } cases[] = {
+        {"a pair file a symbolic link to the host file", "pairhost",
+         [](const fs::path& dir) { fs::create_symlink("KOR.HST", dir / "1vs2.svr"); }, 2,
+         "pairhost: 1vs2.svr is KOR.HST (a link or another name of it), which this run reads: nothing was written"},
+        {"a pair file of a pair with no battle, a link to the host file", "pairhost",
+         [](const fs::path& dir) { fs::create_symlink("KOR.HST", dir / "9vs10.svr"); }, 2, "9vs10.svr is KOR.HST"},
+        {"a pair file in another case a hard link to the host file", "pairhost",
+         [](const fs::path& dir) { fs::create_hard_link(dir / "KOR.HST", dir / "2VS3.SVR"); }, 2,
+         "2VS3.SVR is KOR.HST"},
+        {"the scratch file a symbolic link to a player file", "pairplay",
+         [](const fs::path& dir) { fs::create_symlink("KOR1.DAT", dir / "KOR.TMP"); }, 2,
+         "pairplay: KOR.TMP is KOR1.DAT (a link or another name of it), which this run reads: nothing was written"},
+        {"a pair file a symbolic link to a player file", "pairplay",
+         [](const fs::path& dir) { fs::create_symlink("KOR2.DAT", dir / "3vs4.svr"); }, 2, "3vs4.svr is KOR2.DAT"},
+        {"a pair file a link to the scratch file, not gathered yet", "pairplay",
+         [](const fs::path& dir) { fs::create_symlink("KOR.TMP", dir / "1vs2.svr"); }, 2, "1vs2.svr is KOR.TMP"},
+        {"a pair file a link to a file of its own is written through", "pairhost",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "kept");
+             fs::create_symlink("kept/pair.svr", dir / "1vs2.svr");
+         },
+         0, "",
+         [&](const fs::path& dir) {
+             EXPECT_TRUE(fs::is_symlink(dir / "1vs2.svr"));
+             EXPECT_EQ(ReadBytes(dir / "kept" / "pair.svr"), BattleFileBytes({r12}));
+             EXPECT_EQ(ReadBytes(dir / "KOR.HST"), host);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "KOR.HST", host);
+        WriteBytes(dir / "KOR1.DAT", BattleFileBytes({r12}));
+        WriteBytes(dir / "KOR2.DAT", BattleFileBytes({r12, r23}));
+        WriteBytes(dir / "KOR3.DAT", BattleFileBytes({r23, r34}));
+        c.setup(dir.path());
+        const auto files = [](const fs::path& d) {
+            std::map<std::string, Bytes> all;
+            for (const std::string& name : Entries(d))
+                if (fs::is_regular_file(d / name)) all[name] = ReadBytes(d / name);
+            return all;
+        };
+        const std::map<std::string, Bytes> before = files(dir.path());
+        const ProgramRun run = RunProgram(c.program, {"."}, dir.path());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_TRUE(Mentions(run.err, c.message)) << run.err;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(files(dir.path()), before) << "refused, yet something was written";
+        }
+        if (c.holds) c.holds(dir.path());
     }
 }
 

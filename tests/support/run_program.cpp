@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -51,6 +52,74 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     r.status = r.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
     const Bytes out = stdout_to.empty() ? ReadBytes(out_path) : Bytes{}, err = ReadBytes(err_path);
     r.out.assign(out.begin(), out.end());
+    r.err.assign(err.begin(), err.end());
+    return r;
+}
+
+Surroundings Prepared(std::function<void()> prepare) {
+    Surroundings how;
+    how.prepare = std::move(prepare);
+    return how;
+}
+Surroundings StdoutAPipe() {
+    Surroundings how;
+    how.stdout_pipe = true;
+    return how;
+}
+Surroundings StderrAClosedPipe() {
+    Surroundings how;
+    how.stderr_closed_pipe = true;
+    return how;
+}
+
+ProgramRun RunIn(const Surroundings& how, const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& cwd) {
+    const std::string path = program.find('/') == std::string::npos ? BinPath(program) : program;
+    TempDir capture;
+    const std::string out_path = (capture / "out").string(), err_path = (capture / "err").string();
+    int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+    if (how.stdout_pipe && ::pipe(out_pipe) != 0) return {};
+    if (how.stderr_closed_pipe) {
+        if (::pipe(err_pipe) != 0) return {};
+        ::close(err_pipe[0]);  // nobody reads: the first write meets a closed pipe
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const std::string out_file = how.stdout_to.empty() ? out_path : how.stdout_to.string();
+        const int out = how.stdout_pipe ? out_pipe[1] : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = how.stderr_closed_pipe ? err_pipe[1] : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (how.stdout_pipe) ::close(out_pipe[0]);
+        ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        ::signal(SIGXFSZ, SIG_DFL);
+        if (how.prepare) how.prepare();
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    std::string piped;
+    if (how.stdout_pipe) {
+        ::close(out_pipe[1]);
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(out_pipe[0], buffer, sizeof buffer)) != 0;)
+            if (n > 0) piped.append(buffer, size_t(n));
+            else if (errno != EINTR) break;
+        ::close(out_pipe[0]);
+    }
+    if (how.stderr_closed_pipe) ::close(err_pipe[1]);
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    ProgramRun r;
+    r.exited = WIFEXITED(ws);
+    r.status = r.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
+    const Bytes out = ReadBytes(out_path), err = ReadBytes(err_path);
+    r.out = how.stdout_pipe ? piped : std::string(out.begin(), out.end());
     r.err.assign(err.begin(), err.end());
     return r;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,25 @@ struct ProgramRun {
 // full disk gives /dev/full), and `out` stays empty.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd, const std::filesystem::path& stdout_to = {});
+
+// How a program is started beyond RunProgram's plain way.
+struct Surroundings {
+    // Run in the child just before the program starts (it keeps the pid):
+    // limits, signal dispositions, the environment, files named after the pid.
+    std::function<void()> prepare;
+    bool stdout_pipe = false;         // standard output a pipe read to its end (else a file)
+    bool stderr_closed_pipe = false;  // standard error a pipe nobody reads any more
+    std::filesystem::path stdout_to;  // else standard output into this file (/dev/full, say)
+};
+Surroundings Prepared(std::function<void()> prepare);
+Surroundings StdoutAPipe();
+Surroundings StderrAClosedPipe();
+
+// Runs `path` (a program of the build when the name has no '/') with `args`
+// in `cwd` as RunProgram does, in those surroundings; SIGPIPE and SIGXFSZ at
+// their defaults, as a shell starts a program.
+ProgramRun RunIn(const Surroundings& how, const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& cwd);
 
 // Whether a program of that name is on PATH.
 bool OnPath(const std::string& program);

@@ -189,6 +189,58 @@ TEST_F(Odds, TheRowCountsEachResultAndMarksThisTurnAndErrorsCountUnderError) {
         << table.err;
 }
 
+// A seed of exactly 119, the first past the starts, plays where start 0
+// does: its own result is start 0's and a plain run's, never read from
+// beyond the 119 starts.
+TEST_F(Odds, ASeedOf119PlaysAsStartZero) {
+    kor::BattleRecord r = VariedBattles()[0];
+    r.seed = 119;
+    const fs::path file = File({r}, "seed119.dat");
+    const RunResult odds = RunTool(dir_, "korsim", {"--odds", "--json", file.string()});
+    ASSERT_EQ(odds.status, 0) << odds.err;
+    const json line = JsonLines(odds).at(0);
+    EXPECT_EQ(line["seed"], 119);
+    EXPECT_EQ(line["seed_result"], line["by_start"][0]["result"]);
+    const json plain = JsonLines(RunTool(dir_, "korsim", {"--json", file.string()})).at(0);
+    EXPECT_EQ(line["seed_result"], plain["result"]);
+    const RunResult table = RunTool(dir_, "korsim", {"--odds", file.string()});
+    EXPECT_NE(table.out.find("this turn: " + plain["result"].get<std::string>()), std::string::npos) << table.out;
+}
+
+// Some starts stop on the viewer's error and some run to their end: the
+// ticks are those of the clean ones (the median the lower of their two
+// middle ones), the run ends with status 1, and stderr counts the errors.
+// The demo's battle 23 with a larger left crew ends in a capture from some
+// starts and in a destruction from the others, whose wreck (picture 51) is
+// missing from a picture file cut after picture 50.
+TEST(OddsWithErrors, TheTicksAreThoseOfTheCleanStarts) {
+    kor::test::TempDir demo;
+    ASSERT_EQ(RunTool(demo.path(), "kordemo", {"."}).status, 0);
+    fs::resize_file(demo / "RESOURCE.JEX", 50 * 5537);
+    const RunResult r =
+        RunTool(demo.path(), "korsim", {"--odds", "--json", "--set", "left.crew=120", "KOR.HST", "23", "23"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const json line = json::parse(Lines(r.out).at(0));
+    std::vector<int> clean;
+    int errors = 0;
+    for (const json& start : line["by_start"]) {
+        if (start["result"] == "error") ++errors;
+        else clean.push_back(start["ticks"].get<int>());
+    }
+    std::sort(clean.begin(), clean.end());
+    // The case this test is for: errors and clean starts, an even number of
+    // the clean ones, and two middle ones that differ.
+    ASSERT_GT(errors, 0);
+    ASSERT_FALSE(clean.empty());
+    ASSERT_EQ(clean.size() % 2, 0u);
+    ASSERT_NE(clean[clean.size() / 2 - 1], clean[clean.size() / 2]);
+    EXPECT_EQ(line["ticks"], (json{{"fewest", clean.front()}, {"median", clean[clean.size() / 2 - 1]}, {"most", clean.back()}}));
+    EXPECT_EQ(line["odds"]["error"], errors);
+    EXPECT_NE(r.err.find("korsim: battle 23: " + std::to_string(errors) + " of 119 starts stopped with an error"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(Odds, AnyNumberOfJobsGivesTheReportOfOne) {
     kor::Combatant no_picture = Ship("NO PICTURE", 3);
     no_picture.picture = 0;

@@ -1,6 +1,9 @@
 // kordemo: writes a complete sample game directory of our own making: font,
 // pictures, weapon tables, the host file and the eleven player files.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -25,7 +28,8 @@ const char kUsage[] =
     "Options:\n"
     "      --contact-sheet OUT.ppm  draw the demo's pictures and font on one preview\n"
     "                               image (binary PPM) and write nothing else; a DIR\n"
-    "                               given as well is left untouched\n"
+    "                               given as well is left untouched; - for standard\n"
+    "                               output\n"
     "      --help                   show this help and exit\n"
     "      --version                show the version and exit\n";
 
@@ -38,6 +42,28 @@ std::string Join(const std::string& dir, const std::string& name) {
 void Write(const std::string& path, const kor::demo::Bytes& bytes, const std::string& what) {
     kor::WriteWholeFile(path, bytes);
     std::printf("wrote %s: %s (%zu bytes)\n", path.c_str(), what.c_str(), bytes.size());
+}
+
+// The contact sheet goes where its name says (WriteOutputFile); when that is
+// a stream, standard output among them, the line about it goes to stderr.
+void WriteSheet(const std::string& path) {
+    const kor::demo::Bytes bytes = kor::demo::MakeContactSheet(kor::demo::MakePictures(), kor::demo::MakeFont());
+    const bool stream = kor::OutputIsStream(path);
+    try {
+        kor::WriteOutputFile(path, bytes);
+    } catch (const kor::FatalError& e) {
+        throw kor::FatalError("cannot write " + path + ": " + e.message);
+    }
+    std::fprintf(stream ? stderr : stdout, "wrote %s: contact sheet (%zu bytes)\n", path.c_str(), bytes.size());
+}
+
+// 0 when everything printed got out, else 1 with a line on stderr.
+int FinishStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "kordemo: cannot write to standard output%s%s\n", errno ? ": " : "",
+                 errno ? std::strerror(errno) : "");
+    return 1;
 }
 
 std::string Name(const char (&name)[20]) {
@@ -77,16 +103,19 @@ void WriteDemo(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit that a file meets is a write that fails, told, with
+    // its partial file removed.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string dir, sheet;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             std::fputs(kUsage, stdout);
-            return 0;
+            return FinishStandardOutput();
         }
         if (args[i] == "--version") {
             std::printf("kordemo %s\n", KOR_VERSION);
-            return 0;
+            return FinishStandardOutput();
         }
         if (args[i] == "--contact-sheet") {
             if (i + 1 >= args.size()) {
@@ -94,6 +123,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             sheet = args[++i];
+            if (sheet.empty()) {
+                std::fprintf(stderr, "kordemo: --contact-sheet needs a file name, not an empty one\n%s", kUsage);
+                return 2;
+            }
         } else if (!args[i].empty() && args[i][0] == '-') {
             std::fprintf(stderr, "kordemo: unknown option %s\n%s", args[i].c_str(), kUsage);
             return 2;
@@ -108,13 +141,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kordemo: no directory given\n%s", kUsage);
         return 2;
     }
+    if (const std::string why = sheet.empty() ? "" : kor::OutputProblem(sheet); !why.empty()) {
+        std::fprintf(stderr, "kordemo: --contact-sheet %s %s\n", sheet.c_str(), why.c_str());
+        return 2;
+    }
     try {
         // The contact sheet is a look at the demo's own pictures: it draws
         // and writes nothing else, whatever DIR holds.
         if (sheet.empty()) WriteDemo(dir);
-        else
-            Write(sheet, kor::demo::MakeContactSheet(kor::demo::MakePictures(), kor::demo::MakeFont()),
-                  "contact sheet");
+        else WriteSheet(sheet);
     } catch (const kor::FatalError& e) {
         std::fprintf(stderr, "kordemo: %s\n", e.what());
         return 1;
@@ -122,5 +157,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kordemo: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return FinishStandardOutput();
 }

@@ -7,8 +7,14 @@
 // --set FIELD=VALUE (repeatable) changes the battle before it is played, as
 // korsim's --set does.
 //
-// Exit status: 0 on success, 1 when the show stops with the viewer's error,
-// 2 for usage errors.
+// OUT is the name exactly as typed; "-" is standard output. What it names is
+// never harmed (WriteOutputFile): a file is replaced whole, a link's target
+// is, a pipe or terminal takes the picture as a stream, and anything else is
+// refused before the show is played.
+//
+// Exit status: 0 on success, 1 when the show stops with the viewer's error
+// or OUT cannot be written, 2 for usage errors (among them an OUT that is
+// refused, or names a file the run reads).
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -23,14 +29,15 @@
 #include "common/binary_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
+#include "tools/battle_input.h"
 #include "tools/command_line.h"
 #include "tools/korgif/frame.h"
 #include "tools/korgif/frame_sampler.h"
 #include "tools/korgif/gif_stream.h"
 #include "tools/korgif/png_still.h"
 #include "tools/korgif/progress.h"
+#include "common/game_files.h"
 #include "tools/record_fields.h"
-#include "tools/report_warnings.h"
 #include "viewer/headless_show.h"
 
 namespace {
@@ -48,13 +55,13 @@ constexpr double kMinSpeed = 1.0 / 16;
 constexpr double kMaxSpeed = 64;
 constexpr int kMaxScale = 4;
 
-using kor::tools::BattleNumber;
 using kor::tools::UsageError;
 
 struct Options {
     std::string file, out;
     std::string battle_text;
     std::optional<std::string> still;
+    std::string scale_text = "1";
     int scale = 1;
     double fps = 25;
     double speed = 1;
@@ -72,19 +79,35 @@ int StillTick(const std::string& text) {
     return std::stoi(text);
 }
 
-// The files a run reads besides FILE: OUT must be none of them.
-constexpr const char* kGameFileNames[] = {kor::kFontFileName, kor::kPictureFileName, kor::kBeamSpecFileName,
-                                          kor::kTorpSpecFileName};
-
-// OUT, exactly as typed, may not be a directory or any file the run reads.
+// OUT, exactly as typed, must be a name WriteOutputFile takes, and may not be
+// any file the run reads: not FILE, not a game file, nor a name that the
+// case-blind rule would take for one of them once it is written.
 void CheckOutput(const Options& o) {
-    if (std::filesystem::is_directory(o.out)) throw UsageError{"OUT " + o.out + " is a directory"};
-    if (kor::IsSameFile(o.out, o.file))
+    if (o.out.empty()) throw UsageError{"OUT is empty: name the file to write, or - for standard output"};
+    if (const std::string why = kor::OutputProblem(o.out); !why.empty()) throw UsageError{"OUT " + o.out + " " + why};
+    if (o.out == "-") return;
+    if (kor::CaseBlindlySameFile(o.out, o.file))
         throw UsageError{"OUT " + o.out + " is the battle file FILE itself; choose another name for the picture"};
-    for (const char* name : kGameFileNames)
-        if (kor::IsSameFile(o.out, name))
+    for (const char* name : kor::kGameFileNames)
+        if (kor::CaseBlindlySameFile(o.out, name))
             throw UsageError{"OUT " + o.out + " is the game file " + name +
                              ", which this run reads; choose another name for the picture"};
+}
+
+// A name that says one format while the run writes the other: said, and
+// written as asked.
+void WarnAboutExtension(const Options& o) {
+    if (o.out == "-" || kor::OutputIsStream(o.out)) return;
+    const std::string base = o.out.substr(o.out.rfind('/') + 1);
+    const size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0) return;
+    std::string extension = base.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const char* wanted = o.still ? ".png" : ".gif";
+    if (extension != wanted)
+        std::cerr << "korgif: warning: OUT " << o.out << " is written as a " << (o.still ? "PNG (--still)" : "GIF")
+                  << ", not as its name " << base << " says\n";
 }
 
 // The number of ticks the show of this battle runs: a run without frames,
@@ -99,7 +122,7 @@ void Write(const std::string& path, const std::vector<unsigned char>& bytes) {
     try {
         kor::WriteOutputFile(path, bytes);
     } catch (const kor::FatalError& e) {
-        throw std::runtime_error("cannot write " + path + ": " + e.what());
+        throw std::runtime_error("cannot write " + path + ": " + e.message);
     }
 }
 
@@ -181,6 +204,9 @@ int main(int argc, char** argv) {
     // A closed standard error (korgif ... 2>&1 | head) must not end the run
     // before OUT is written: a failed write of a message is just lost.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit that OUT meets is a write that fails, told, with its
+    // partial file removed: not a death that leaves the partial behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Records a battle of a battle file, played as korview plays it, as an animated GIF of what "
                  "its window shows, or with --still one moment of it as a PNG. The weapon tables, picture "
                  "file and font are read from the current directory, as korview reads them.",
@@ -189,11 +215,13 @@ int main(int argc, char** argv) {
     std::string still_text;
     app.add_option("FILE", o.file, "the battle file (read only; never changed)")->required()->type_name("PATH");
     app.add_option("N", o.battle_text, "the number of the battle in FILE")->required()->type_name("N");
-    app.add_option("OUT", o.out, "the GIF (or with --still the PNG) to write")->required()->type_name("PATH");
+    app.add_option("OUT", o.out, "the GIF (or with --still the PNG) to write; - for standard output")
+        ->required()
+        ->type_name("PATH");
     app.add_option("--still", o.still, "write a PNG of the screen after tick TICK (0: the arena after its "
                                        "set-up; end: after the outcome)")
         ->type_name("TICK");
-    app.add_option("--scale", o.scale, "pixels per screen pixel, 1 to 4 (default 1)")->type_name("N");
+    app.add_option("--scale", o.scale_text, "pixels per screen pixel, 1 to 4 (default 1)")->type_name("N");
     app.add_option("--fps", o.fps, "at most this many frames a second, 1 to 50 (default 25)")->type_name("F");
     app.add_option("--speed", o.speed,
                    "play this many times as fast as the show's own pace, 0.0625 (1/16) to 64 (default 1)")
@@ -222,29 +250,23 @@ int main(int argc, char** argv) {
     int32_t n = 0;
     int still_tick = 0;
     try {
-        if (o.scale < 1 || o.scale > kMaxScale)
-            throw UsageError{"--scale must be from 1 to " + std::to_string(kMaxScale)};
+        o.scale = kor::tools::DecimalOption("--scale", o.scale_text, 1, kMaxScale);
         if (!(o.fps >= kMinFps && o.fps <= kMaxFps)) throw UsageError{"--fps must be from 1 to 50"};
         if (!(o.speed >= kMinSpeed && o.speed <= kMaxSpeed))
             throw UsageError{"--speed must be from 0.0625 (1/16) to 64"};
         if (o.still) still_tick = StillTick(*o.still);
-        kor::BattleFile f;
-        try {
-            f = kor::OpenReadOnlyFile(o.file);
-            count = kor::ReadCount(f);
-            n = BattleNumber("N", o.battle_text, count);
-            record = kor::tools::WithSettings(kor::ReadRecord(f, n), settings);
-        } catch (const kor::FatalError& e) {
-            throw UsageError{"cannot read " + o.file + ": " + e.what()};
-        }
+        const kor::tools::BattleInput input = kor::tools::OpenBattleInput(o.file);
+        count = input.count;
+        n = kor::tools::BattleNumber(input, "N", o.battle_text);
+        record = kor::tools::WithSettings(kor::tools::ReadBattle(input, n), settings);
         CheckOutput(o);
-        kor::tools::WarnAboutCount("korgif", o.file, f, count);
+        kor::tools::CheckRunSurroundings();
+        kor::tools::WarnAboutInput("korgif", input);
+        WarnAboutExtension(o);
     } catch (const UsageError& e) {
         std::cerr << "korgif: " << e.message << "\n";
         return kUsageError;
     }
-
-    kor::tools::WarnAboutGameFiles("korgif");
 
     try {
         return o.still ? WriteStill(o, record, count, n, still_tick) : WriteGif(o, record, count, n);

@@ -16,20 +16,35 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace korsim {
 
+// The most workers a run may ask for.
+constexpr int kMaxJobs = 1024;
+
 // The number of workers when none is asked for: one per core.
 int DefaultJobs();
+
+// Not all the workers asked for could be started (the system's limit on
+// threads, or the memory for their stacks): thrown by RunInOrder before any
+// result is handed back, once the workers that did start have ended.
+struct WorkersUnavailable {
+    int asked = 0;
+    int started = 0;
+    std::string why;  // the system's words
+};
 
 // Runs work(0) to work(count - 1) on `jobs` workers (1: one after another on
 // the calling thread, no other thread started) and calls emit(i, result) on
 // the calling thread for i = 0, 1, 2, ... in order. When emit returns false no
 // further job is started and no further result handed back. An exception from
 // a job is thrown from here, in its job's turn, after the workers have ended;
-// so is one from emit.
+// so is one from emit. Throws WorkersUnavailable when the workers cannot be
+// started.
 template <class Result>
 void RunInOrder(int64_t count, int jobs, const std::function<Result(int64_t)>& work,
                 const std::function<bool(int64_t, Result&&)>& emit) {
@@ -92,8 +107,12 @@ void RunInOrder(int64_t count, int jobs, const std::function<Result(int64_t)>& w
             for (std::thread& t : workers) t.join();
         }
     } end_workers{workers, mutex, stop, room_ahead};
-    const int64_t started = std::min<int64_t>(jobs, count);
-    for (int64_t w = 0; w < started; ++w) workers.emplace_back(worker);
+    const int64_t wanted = std::min<int64_t>(jobs, count);
+    try {
+        for (int64_t w = 0; w < wanted; ++w) workers.emplace_back(worker);
+    } catch (const std::system_error& e) {
+        throw WorkersUnavailable{jobs, int(workers.size()), e.code().message()};
+    }
 
     for (int64_t i = 0; i < count; ++i) {
         Slot slot;

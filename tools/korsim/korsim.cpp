@@ -6,9 +6,12 @@
 //   korsim [--json] [--odds] [--set FIELD=VALUE]... [--jobs N] FILE [FIRST [LAST]]
 //
 // Exit status: 0 when every battle ran, 1 when the viewer stopped with an error
-// in any battle (with --odds: from any start), 2 for usage errors, a FILE that cannot be read or a report
-// that cannot be written. A closed pipe on standard output ends korsim by SIGPIPE, quietly, and the
-// signals that end a run wait for the line being written (tools/korsim/report_output.h).
+// in any battle (with --odds: from any start), 2 for usage errors, a FILE that
+// cannot be read, surroundings the run cannot work in (a game file that is a
+// pipe or a device, an unusable TMPDIR, workers that cannot be started) or a
+// report that cannot be written. A closed pipe on standard output ends korsim
+// by SIGPIPE, quietly, and the signals that end a run wait for the line being
+// written (tools/korsim/report_output.h).
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
@@ -17,6 +20,7 @@
 
 #include "common/battle_file.h"
 #include "common/fatal_error.h"
+#include "tools/battle_input.h"
 #include "tools/command_line.h"
 #include "tools/korsim/battle_source.h"
 #include "tools/korsim/job_runner.h"
@@ -24,15 +28,12 @@
 #include "tools/korsim/report_battles.h"
 #include "tools/korsim/report_output.h"
 #include "tools/record_fields.h"
-#include "tools/report_warnings.h"
-#include "viewer/headless_show.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 const char* const kVersion = "korsim " KOR_VERSION;
 
-using kor::tools::BattleNumber;
 using kor::tools::UsageError;
 
 }  // namespace
@@ -47,7 +48,7 @@ static int Main(int argc, char** argv) {
     std::optional<std::string> first_text, last_text;
     bool odds = false;
     std::vector<std::string> set_texts;
-    int jobs = korsim::DefaultJobs();
+    std::optional<std::string> jobs_text;
     app.add_flag("--json", json, "one JSON object per battle and line instead of a table");
     app.add_flag("--odds", odds,
                  "play each battle from each of the 119 starts of the combat sequence (seed 0 to 118) and "
@@ -58,10 +59,9 @@ static int Main(int argc, char** argv) {
                    "right.beam_type=8 (repeatable; the file is never changed)")
         ->type_name("FIELD=VALUE")
         ->allow_extra_args(false);
-    app.add_option("--jobs", jobs, "play battles, or starts, on N threads (default: one per core); the "
-                                   "report is the same for every N")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1024));
+    app.add_option("--jobs", jobs_text, "play battles, or starts, on N threads, 1 to 1024 (default: one per "
+                                        "core); the report is the same for every N")
+        ->type_name("N");
     app.add_option("FILE", file, "the battle file (read only; never changed)")->required()->type_name("PATH");
     app.add_option("FIRST", first_text, "first battle to play (default 1)")->type_name("N");
     app.add_option("LAST", last_text, "last battle to play (default: the file's count)")->type_name("N");
@@ -78,31 +78,37 @@ static int Main(int argc, char** argv) {
         }
     }
 
-    kor::BattleFile f;
-    int16_t count = 0;
+    kor::tools::BattleInput input;
     int32_t first = 1, last = 0;
+    int jobs = korsim::DefaultJobs();
     try {
-        f = kor::OpenReadOnlyFile(file);
-        count = std::max<int16_t>(kor::ReadCount(f), 0);
-        last = count;
-        if (first_text) first = BattleNumber("FIRST", *first_text, count);
-        if (last_text) last = BattleNumber("LAST", *last_text, count);
+        if (jobs_text) jobs = kor::tools::DecimalOption("--jobs", *jobs_text, 1, korsim::kMaxJobs);
+        input = kor::tools::OpenBattleInput(file);
+        last = input.battles();
+        if (first_text) first = kor::tools::BattleNumber(input, "FIRST", *first_text);
+        if (last_text) last = kor::tools::BattleNumber(input, "LAST", *last_text);
         if (first_text && last < first)
             throw UsageError{"LAST " + *last_text + " is below FIRST " + *first_text};
-    } catch (const kor::FatalError& e) {
-        std::cerr << "korsim: cannot read " << file << ": " << e.what() << "\n";
-        return kUsageError;
+        kor::tools::CheckRunSurroundings();
     } catch (const UsageError& e) {
         std::cerr << "korsim: " << e.message << "\n";
         return kUsageError;
     }
 
-    kor::tools::WarnAboutGameFiles("korsim");
-    kor::tools::WarnAboutCount("korsim", file, f, count);
+    kor::tools::WarnAboutInput("korsim", input);
 
-    const korsim::BattleSource battles{f, file, count, settings};
-    const int status = odds ? korsim::ReportOdds(battles, first, last, json, jobs)
-                            : korsim::ReportBattles(battles, first, last, json, jobs);
+    const korsim::BattleSource battles{input.file, file, input.battles(), settings};
+    int status = 0;
+    try {
+        status = odds ? korsim::ReportOdds(battles, first, last, json, jobs)
+                      : korsim::ReportBattles(battles, first, last, json, jobs);
+    } catch (const korsim::WorkersUnavailable& e) {
+        std::cout.flush();
+        std::cerr << "korsim: cannot start " << e.asked << " worker threads (--jobs " << e.asked << "): " << e.why
+                  << "; only " << e.started << " could be started. Try a lower --jobs"
+                  << (e.started > 0 ? " (at most " + std::to_string(e.started) + ")" : std::string()) << "\n";
+        return kUsageError;
+    }
     if (!std::cout.flush()) {
         std::cerr << "korsim: cannot write the report to standard output\n";
         return kUsageError;
