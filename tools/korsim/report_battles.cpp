@@ -7,6 +7,7 @@
 #include "common/fatal_error.h"
 #include "tools/korsim/battle_report.h"
 #include "tools/korsim/job_runner.h"
+#include "tools/korsim/show_way.h"
 #include "viewer/headless_show.h"
 
 namespace korsim {
@@ -20,10 +21,10 @@ struct BattleRun {
     std::string error;
 };
 
-BattleRun PlayBattle(const BattleSource& battles, int32_t n, bool json) {
+BattleRun PlayBattle(const ShowWay& way, const BattleSource& battles, int32_t n, bool json) {
     const kor::BattleRecord record = battles.Read(n);
     try {
-        auto v = kor::StartHeadlessViewer(record, battles.count);
+        auto v = StartViewer(way, record, battles.count);
         kor::HeadlessKeys keys(*v);
         kor::PlayHeadless(*v, keys);
         return {json ? JsonLine(n, *v) : TableRow(n, *v), {}};
@@ -35,9 +36,10 @@ BattleRun PlayBattle(const BattleSource& battles, int32_t n, bool json) {
 }  // namespace
 
 int ReportBattles(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs) {
+    const ShowWay way = ShowWayOfThisRun();
     int status = 0;
     if (!json) std::cout << TableHeader() << "\n";
-    auto work = [&](int64_t i) { return PlayBattle(battles, static_cast<int32_t>(first + i), json); };
+    auto work = [&](int64_t i) { return PlayBattle(way, battles, static_cast<int32_t>(first + i), json); };
     auto emit = [&](int64_t i, BattleRun&& run) {
         std::cout << run.line << "\n";
         if (!run.error.empty()) {

@@ -51,7 +51,7 @@ void decode_font(GlyphFont& font, const unsigned char* bytes, size_t size) {
 void load_font(GlyphFont& font, const GameFiles& files) {
     // A missing or short font file reads as zeros: the affected glyphs are
     // empty and the viewer runs on without letters.
-    BinaryFile f = OpenGameFile(files, kFontFileName);
+    GameFile f = OpenGameFile(files, kFontFileName);
     std::vector<unsigned char> bytes(kFontBytes);
     f.read_at(0, bytes);
     f.close();
