@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "viewer/screen/display_colours.h"
 #include "viewer/screen/screen_surface.h"
 #include "viewer/window/sdl_window.h"
 

@@ -75,18 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto play = [&](bool watched) {
         Play p;
         p.v = kor::StartHeadlessViewer(record, 1, dir + "/");
-        p.v->screen.clock.speed = 0;
-        kor::HeadlessKeys keys(*p.v);
         EveryOperation watch(p.v->screen);
+        if (watched) p.v->screen.presenter = &watch;
         try {
-            const kor::ShowEnd end = kor::PlayHeadless(*p.v, keys, watched ? &watch : nullptr);
-            Check(end == kor::ShowEnd::outcome, "a show without the escape key ended by escape");
-            Check(keys.reached_closing_wait(), "the show ended without its closing wait");
+            const kor::ShowEnd end = kor::PlayHeadless(*p.v);
+            Check(end == kor::ShowEnd::outcome, "the show ended without its closing wait");
         } catch (const kor::FatalError& e) {
             Check(e.message == "Illegal function call" || e.message == "Bad record number",
                   "the show stopped with \"" + e.message + "\"");
             p.stop = e.what();
         }
+        p.v->screen.presenter = nullptr;
         return p;
     };
     const Play headless = play(false);

@@ -85,41 +85,42 @@ void SetUpShowScreen(Viewer& v) {
     DrawStatusPanel(v);
 }
 
-std::string HeadlessKeys::poll(bool waiting) {
-    if (waiting) {
-        closing_wait_reached_ = true;
-        closing_wait_ns_ = v_.screen.clock.now_ns;
-        return kClosingKey;
-    }
-    const int16_t tick = v_.combat.tick;
-    if (on_tick) on_tick(tick);
-    if (stop_after_tick > 0 && tick >= stop_after_tick) return kKeyEscape;
-    return {};
-}
+std::string HeadlessKeys::poll(bool waiting) { return waiting ? kClosingKey : std::string(); }
 
-ShowEnd PlayHeadless(Viewer& v, HeadlessKeys& keys, Presenter* presenter) {
+namespace {
+
+ShowEnd PlayWithHeadlessKeys(Viewer& v, ShowObserver* observer, bool from_start) {
+    HeadlessKeys keys;
     v.screen.keys = &keys;
-    v.screen.presenter = presenter;
-    // Frames count from the show's start, whatever the browser's drawing cost.
-    v.screen.clock.next_frame_ns = v.screen.clock.now_ns;
     struct Detach {
         ScreenSurface& s;
-        ~Detach() {
-            s.keys = nullptr;
-            s.presenter = nullptr;
-        }
+        ~Detach() { s.keys = nullptr; }
     } detach{v.screen};
-    return RunCombatShow(v);
+    return from_start ? RunCombatShow(v, observer) : ResumeCombatShow(v, observer);
 }
 
+}  // namespace
+
+ShowEnd PlayHeadless(Viewer& v, ShowObserver* observer) {
+    v.screen.clock.next_frame_ns = v.screen.clock.now_ns;
+    return PlayWithHeadlessKeys(v, observer, true);
+}
+
+ShowEnd PlayOnHeadless(Viewer& v, ShowObserver* observer) { return PlayWithHeadlessKeys(v, observer, false); }
+
+void StopAfterTick::tick_ended(const Viewer& v) {
+    if (v.combat.tick >= tick_) request_stop();
+}
+
+void ClosingWaitTime::closing_wait(const Viewer& v) { ns = v.screen.clock.now_ns; }
+
 std::string OutcomeText(const Viewer& v) {
-    const BattleRecord& b = v.battle;
-    const bool planet = b.right_is_planet == 1;
     auto fate = [&](Side side) -> std::string_view {
-        const Combatant& c = SideOf(b, side);
-        if (c.damage >= v.combat.damage_limit[side]) return "destroyed";
-        // A planet is never taken by its crew count.
-        if (c.crew < 1 && !(side == RIGHT && planet)) return "captured";
+        switch (FateOf(v, side)) {
+            case SideFate::destroyed: return "destroyed";
+            case SideFate::captured: return "captured";
+            case SideFate::fights_on: break;
+        }
         return {};
     };
     const std::string_view left = fate(LEFT), right = fate(RIGHT);

@@ -48,35 +48,40 @@ void SetUpShowScreen(Viewer& v);
 // "BEAMSPEC.DAT is missing: every beam reads as zero, as korview would read it".
 std::vector<std::string> GameFileWarnings(const std::string& resource_prefix = {});
 
-// The keys of a show nobody watches: no key during the show, and a key at the
-// closing wait. It can also stop the show after a given tick (the show then
-// returns at once, leaving the screen as it stands after that tick), and tells
-// a watcher of each tick played.
+// The keys of a show nobody watches: no key during the show, and a key at
+// the closing wait.
 class HeadlessKeys : public KeySource {
 public:
-    explicit HeadlessKeys(const Viewer& v) : v_(v) {}
-
-    // Stops the show after this tick (the escape key at the tick's key poll);
-    // below 1: never.
-    int16_t stop_after_tick = 0;
-    // Called at each tick's key poll with the tick just played.
-    std::function<void(int16_t tick)> on_tick;
-
-    // Whether the show came to its closing wait, and the virtual time then.
-    bool reached_closing_wait() const { return closing_wait_reached_; }
-    int64_t closing_wait_ns() const { return closing_wait_ns_; }
-
     std::string poll(bool waiting) override;
-
-private:
-    const Viewer& v_;
-    bool closing_wait_reached_ = false;
-    int64_t closing_wait_ns_ = 0;
 };
 
-// Plays the current battle with these keys and presenter (none: no frames).
-// FatalError from the show passes through.
-ShowEnd PlayHeadless(Viewer& v, HeadlessKeys& keys, Presenter* presenter = nullptr);
+// Plays the current battle with HeadlessKeys, watched by `observer` (none:
+// nobody watches, and no frame is timed). Frames count from the show's start,
+// whatever the browser's drawing cost. FatalError from the show passes
+// through.
+ShowEnd PlayHeadless(Viewer& v, ShowObserver* observer = nullptr);
+// The rest of the show, the same way, from a Viewer copied between two ticks.
+ShowEnd PlayOnHeadless(Viewer& v, ShowObserver* observer = nullptr);
+
+// Stops the show once tick `tick` is played (0: after the set-up), leaving
+// the screen as that tick left it. A show that ends before that tick ends as
+// usual (ShowEnd::outcome).
+class StopAfterTick : public ShowObserver {
+public:
+    explicit StopAfterTick(int16_t tick) : tick_(tick) {}
+    void tick_ended(const Viewer& v) override;
+
+private:
+    int16_t tick_;
+};
+
+// Notes the virtual time at which the show comes to its closing wait (-1:
+// it did not come there).
+class ClosingWaitTime : public ShowObserver {
+public:
+    void closing_wait(const Viewer& v) override;
+    int64_t ns = -1;
+};
 
 // The end of a show in words: which sides were destroyed (damage at the
 // side's limit) or captured (a ship's crew lost), or "tick limit".

@@ -48,7 +48,7 @@ int Run(const std::string& command_line_text) {
     kor::SdlWindow window(kProgram);
     v->screen.presenter = &window;
     v->screen.keys = &window;
-    v->screen.clock.speed = kor::pace_speed_from_env();
+    window.set_speed(kor::pace_speed_from_env());
     try {
         // A data directory that cannot be reached is told in the user's terms.
         if (const std::string why = kor::DataDirProblem(command_line_text); !why.empty())

@@ -42,8 +42,8 @@ void MergePairFiles(Viewer& v) {
 }
 
 void StartViewer(Viewer& v, const std::string& command_line_text) {
-    // The module-level tables, all zero. The window, key source, clock speed
-    // and game files that the caller chose stay as they are.
+    // The module-level tables, all zero. The window, key source and game
+    // files that the caller chose stay as they are.
     v.battle = ZeroRecord();
     v.font = GlyphFont{};
     v.label_style = LabelStyle{};

@@ -16,6 +16,8 @@
 
 namespace kor {
 
+class ShowObserver;
+
 struct Viewer {
     ScreenSurface screen;
     std::string data_dir;         // DataDir: empty or ending in "\"
@@ -33,6 +35,9 @@ struct Viewer {
     CombatState combat;
     std::array<int16_t, 3> torpedo_toggle{};  // per side; lives for the whole run
     FreeGenerator free_random{std::random_device{}()};
+    // Who watches the show under way (set by RunCombatShow for its length):
+    // the show's procedures tell it their events.
+    ShowObserver* observer = nullptr;
 };
 
 }  // namespace kor

@@ -108,8 +108,7 @@ BattleSummary SumUpBattle(const GameFolder& g, int32_t n) {
     Json row = RowStart(n, record);
     try {
         auto v = kor::StartHeadlessViewer(record, g.count, PageGameFiles(g.dir));
-        kor::HeadlessKeys keys(*v);
-        kor::PlayHeadless(*v, keys);
+        kor::PlayHeadless(*v);
         s.korsim_json = korsim::JsonLine(n, *v);
         row["result"] = kor::OutcomeText(*v);
         row["ticks"] = v->combat.tick;

@@ -9,6 +9,7 @@
 #include "common/fatal_error.h"
 #include "viewer/combat/combat_show.h"
 #include "viewer/headless_show.h"
+#include "viewer/screen/display_colours.h"
 #include "web/page_files.h"
 
 namespace korweb {
@@ -17,42 +18,51 @@ using kor::Viewer;
 
 namespace {
 
-// A copy of a Viewer that plays on by itself: no presenter, no keys.
+// A copy of a Viewer that plays on by itself: no presenter, no keys, nobody
+// watching.
 Viewer Detached(const Viewer& v) {
     Viewer copy = v;
     copy.screen.presenter = nullptr;
     copy.screen.keys = nullptr;
+    copy.observer = nullptr;
     return copy;
 }
 
-// The rest of RunCombatShow from a Viewer between two ticks (or, with
-// `set_up`, from the Viewer as the browser hands the battle over): the same
-// steps in the same order.
-void PlayOn(Viewer& v, bool set_up) {
-    if (set_up) kor::SetUpShow(v);
-    while (kor::FightGoesOn(v)) {
-        if (!kor::PlayTick(v)) return;
+// Lays the show out as it plays: the time at which every tick ends, a copy
+// of the Viewer every kSnapshotTicks ticks, the show's events and the time
+// of its closing wait. Watching also has the show time its frames as in a
+// window, so every snapshot knows when its next frame comes.
+class LayOut : public kor::ShowObserver {
+public:
+    explicit LayOut(ShowTimeline& t) : t_(t) {}
+
+    void tick_ended(const Viewer& v) override {
+        const int16_t tick = std::max<int16_t>(v.combat.tick, 0);
+        if (t_.tick_end_ns.size() <= size_t(tick)) t_.tick_end_ns.resize(tick + 1, v.screen.clock.now_ns);
+        t_.tick_end_ns[tick] = v.screen.clock.now_ns;
+        if (tick % kSnapshotTicks == 0) t_.snapshots.push_back(Detached(v));
     }
-    kor::ShowOutcome(v);
-    kor::wait_key(v.screen);
-}
+    void event(const kor::ShowEvent& e) override { t_.events.push_back(e); }
+    void closing_wait(const Viewer& v) override { t_.end_ns = v.screen.clock.now_ns - t_.start_ns; }
+
+private:
+    ShowTimeline& t_;
+};
 
 // Keeps the frame that the window shows at one virtual time: the one presented
 // at a frame time at or before it, with the next frame time after it. Once
-// kept, the show has nothing more to give and is stopped.
-class MomentCapture : public kor::Presenter {
+// kept, the show has nothing more to give and is asked to stop.
+class MomentCapture : public kor::ShowObserver {
 public:
-    struct Taken {};
-
     MomentCapture(const Viewer& v, int64_t at_ns, RgbaFrame& out, int64_t frame_in_out)
         : v_(v), at_ns_(at_ns), out_(out), frame_in_out_(frame_in_out) {}
 
-    void present(const kor::ScreenSurface& s, int64_t frame_time_ns) override {
+    void frame(const kor::ScreenSurface& s, int64_t frame_time_ns) override {
         if (frame_time_ns > at_ns_ || s.clock.next_frame_ns <= at_ns_) return;
         if (frame_time_ns != frame_in_out_) changed = TakeRgba(s, out_);
         tick = v_.combat.tick;
         frame_ns = frame_time_ns;
-        throw Taken{};
+        request_stop();
     }
 
     int16_t tick = 0;
@@ -66,21 +76,13 @@ private:
     int64_t frame_in_out_;
 };
 
-// A presenter that shows nothing: the show keeps its frame times as it does
-// in a window, so every snapshot knows when its next frame comes.
-class NoFrames : public kor::Presenter {
-public:
-    void present(const kor::ScreenSurface&, int64_t) override {}
-};
-
 }  // namespace
 
 ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out) {
-    std::array<uint32_t, 16> rgba;  // the bytes red, green, blue, alpha as one little-endian word
-    for (int a = 0; a < 16; ++a) {
-        const uint32_t rgb = kor::AttributeRgb(s, a);
-        rgba[a] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-    }
+    // The canvas's bytes of each attribute, as one word to store and compare.
+    const kor::RgbaTable table = kor::AttributeRgbaTable(s);
+    std::array<uint32_t, 16> rgba;
+    std::memcpy(rgba.data(), table.data(), sizeof rgba);
     ChangedRows changed;
     const uint8_t* src = s.pixels.data();
     uint8_t* dst = out.data();
@@ -106,26 +108,9 @@ ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const st
     t.start_ns = v->screen.clock.now_ns;
     t.before_set_up = std::make_unique<Viewer>(Detached(*v));
 
-    kor::HeadlessKeys keys(*v);
-    NoFrames no_frames;
-    v->screen.keys = &keys;
-    v->screen.presenter = &no_frames;
-    auto tick_ends = [&] {
-        const int16_t tick = std::max<int16_t>(v->combat.tick, 0);
-        if (t.tick_end_ns.size() <= size_t(tick)) t.tick_end_ns.resize(tick + 1, v->screen.clock.now_ns);
-        t.tick_end_ns[tick] = v->screen.clock.now_ns;
-        if (tick % kSnapshotTicks == 0) t.snapshots.push_back(Detached(*v));
-    };
+    LayOut lay_out(t);
     try {
-        kor::SetUpShow(*v);
-        tick_ends();
-        while (kor::FightGoesOn(*v)) {
-            kor::PlayTick(*v);
-            tick_ends();
-        }
-        kor::ShowOutcome(*v);
-        kor::wait_key(v->screen);
-        t.end_ns = keys.closing_wait_ns() - t.start_ns;
+        kor::PlayHeadless(*v, &lay_out);
     } catch (const kor::FatalError& e) {
         t.error = e.message;
         t.end_ns = v->screen.clock.now_ns - t.start_ns;
@@ -146,18 +131,17 @@ Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t f
         from = &s;
     }
     Viewer v = Detached(*from);
-    kor::HeadlessKeys keys(v);
     MomentCapture capture(v, at, out, frame_in_out);
-    v.screen.keys = &keys;
     // From the closing wait on, the window shows the screen after the outcome.
-    if (ns < t.end_ns) v.screen.presenter = &capture;
+    kor::ShowObserver* watcher = ns < t.end_ns ? &capture : nullptr;
     try {
-        PlayOn(v, from == t.before_set_up.get());
-    } catch (const MomentCapture::Taken&) {
-        return {ns, capture.tick, false, capture.frame_ns, capture.changed};
+        if (from == t.before_set_up.get()) kor::PlayHeadless(v, watcher);
+        else kor::PlayOnHeadless(v, watcher);
     } catch (const kor::FatalError&) {
-        // The show stops here with the viewer's message: its screen as it stands.
+        // The show stops here with the viewer's message: its screen as it
+        // stands, unless the moment's frame came before.
     }
+    if (capture.stop_requested()) return {ns, capture.tick, false, capture.frame_ns, capture.changed};
     // Past the last frame: the screen after the outcome, waiting for its key.
     const ChangedRows changed = TakeRgba(v.screen, out);
     return {ns, std::max<int16_t>(v.combat.tick, 0), t.error.empty(), -1, changed};
@@ -169,11 +153,10 @@ Moment ScreenAfterTick(const ShowTimeline& t, int tick, RgbaFrame& out) {
     const bool set_up = t.snapshots.empty();
     const size_t k = std::min(size_t(tick / kSnapshotTicks), t.snapshots.size() - 1);
     Viewer v = Detached(set_up ? *t.before_set_up : t.snapshots[k]);
-    kor::HeadlessKeys keys(v);
-    v.screen.keys = &keys;
+    kor::StopAfterTick stop{int16_t(tick)};
     try {
-        if (set_up) kor::SetUpShow(v);
-        while (v.combat.tick < tick && kor::FightGoesOn(v)) kor::PlayTick(v);
+        if (set_up) kor::PlayHeadless(v, &stop);
+        else kor::PlayOnHeadless(v, &stop);
     } catch (const kor::FatalError&) {
         // The tick the show stops in: its screen as it stands.
     }

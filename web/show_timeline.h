@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/battle_record.h"
+#include "viewer/combat/show_observer.h"
 #include "viewer/viewer.h"
 
 namespace korweb {
@@ -45,6 +46,7 @@ struct ShowTimeline {
     int64_t start_ns = 0;              // when the show starts
     int64_t end_ns = 0;                // the closing wait, or where the show stopped
     int16_t last_tick = 0;
+    std::vector<kor::ShowEvent> events;  // in the order they happened, each with its tick and side
     std::string error;  // the viewer's message when the show stops with one
 };
 

@@ -511,12 +511,14 @@ TEST_F(KordemoFiles, BattlesPlayToEveryKindOfEnd) {
         auto v = kor::StartHeadlessViewer(b, int16_t(battles.size()), Prefix());
         std::vector<std::pair<int16_t, int16_t>> trace;
         v->combat.trace = &trace;
-        kor::HeadlessKeys keys(*v);
-        int16_t crew_lost_at = 0;
-        keys.on_tick = [&](int16_t tick) {
-            if (crew_lost_at == 0 && v->battle.left.crew < 1) crew_lost_at = tick;
-        };
-        ASSERT_EQ(kor::PlayHeadless(*v, keys), kor::ShowEnd::outcome);
+        struct CrewLost : kor::ShowObserver {
+            int16_t at = 0;
+            void tick_ended(const kor::Viewer& v) override {
+                if (at == 0 && v.battle.left.crew < 1) at = v.combat.tick;
+            }
+        } crew_lost;
+        ASSERT_EQ(kor::PlayHeadless(*v, &crew_lost), kor::ShowEnd::outcome);
+        const int16_t crew_lost_at = crew_lost.at;
         ++ends[kor::OutcomeText(*v)];
         const kor::BattleRecord& after = v->battle;
         if (std::count(trace.begin(), trace.end(), std::pair<int16_t, int16_t>{1, 200}) > 0) ++dogfights;

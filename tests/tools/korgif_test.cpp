@@ -162,10 +162,9 @@ protected:
         kor::SetUpShowScreen(*r.setup);
         r.start_ns = r.setup->screen.clock.now_ns;
         r.end = kor::StartHeadlessViewer(records_[size_t(n - 1)], count(), Prefix());
-        kor::HeadlessKeys keys(*r.end);
-        kor::PlayHeadless(*r.end, keys);
-        EXPECT_TRUE(keys.reached_closing_wait());
-        r.end_ns = keys.closing_wait_ns();
+        kor::ClosingWaitTime wait;
+        EXPECT_EQ(kor::PlayHeadless(*r.end, &wait), kor::ShowEnd::outcome);
+        r.end_ns = wait.ns;
         return r;
     }
     // The paced length of the show from its set-up to its closing wait, plus
@@ -256,10 +255,11 @@ TEST_F(Korgif, GifShowsWhatTheWindowShows) {
         EXPECT_TRUE(LooksLike(player.rgb(), window)) << "step " << k << " (frame " << shown << ")";
     };
     auto v = kor::StartHeadlessViewer(records_[0], count(), Prefix());
-    kor::HeadlessKeys keys(*v);
     WindowAtSteps window(ref.start_ns, 20'000'000, check);
-    kor::PlayHeadless(*v, keys, &window);
-    window.pass(keys.closing_wait_ns());
+    v->screen.presenter = &window;
+    kor::ClosingWaitTime wait;
+    kor::PlayHeadless(*v, &wait);
+    window.pass(wait.ns);
     EXPECT_GT(steps_checked, 5u);
     // Every frame was checked but the outcome and, when it comes within a
     // step of the outcome, the one before.
@@ -325,9 +325,8 @@ TEST_F(Korgif, StillIsTheScreenAfterThatTick) {
 
     auto after_tick = [&](int tick) {
         auto v = kor::StartHeadlessViewer(records_[0], count(), Prefix());
-        kor::HeadlessKeys keys(*v);
-        keys.stop_after_tick = int16_t(tick);
-        kor::PlayHeadless(*v, keys);
+        kor::StopAfterTick stop{int16_t(tick)};
+        kor::PlayHeadless(*v, &stop);
         EXPECT_EQ(v->combat.tick, tick);
         return SurfaceRgb(v->screen);
     };

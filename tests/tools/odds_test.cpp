@@ -50,8 +50,7 @@ protected:
     std::tuple<std::string, int, uint64_t, kor::RecordBytes> EndOf(kor::BattleRecord r, int32_t seed) {
         r.seed = seed;
         auto v = kor::StartHeadlessViewer(r, 1, Prefix());
-        kor::HeadlessKeys keys(*v);
-        kor::PlayHeadless(*v, keys);
+        kor::PlayHeadless(*v);
         v->battle.seed = 0;  // the one field that differs by construction
         return {kor::OutcomeText(*v), v->combat.tick, v->combat.draws, kor::EncodeRecord(v->battle)};
     }

@@ -236,7 +236,6 @@ TEST_F(MergeTest, StartViewerZeroesTheTablesAndSetsUpScreenFontAndShowFile) {
     v_.palette[3] = {1, 2, 3};
     v_.left_colours[2] = {4, 5, 6};
     v_.screen.pixels[1234] = 9;
-    v_.screen.clock.speed = 0;
 
     StartViewer(v_, "  " + dir_.string() + "  ");
 
@@ -247,7 +246,6 @@ TEST_F(MergeTest, StartViewerZeroesTheTablesAndSetsUpScreenFontAndShowFile) {
     EXPECT_EQ(v_.palette[14].green, 59);
     EXPECT_EQ(v_.screen.colours[14], 15164u);
     EXPECT_EQ(v_.screen.pixels[1234], 0) << "the screen starts cleared";
-    EXPECT_EQ(v_.screen.clock.speed, 0) << "the caller's clock speed stays";
     EXPECT_EQ(v_.font.glyph_width[1], 3);
     EXPECT_EQ(v_.font.glyph_bottom[1], 2);
     EXPECT_EQ(ReadRaw("kor.svr").size(), 2u + 200);

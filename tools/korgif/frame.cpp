@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "viewer/screen/display_colours.h"
+
 namespace korgif {
 
 void TakeFrame(const kor::ScreenSurface& s, Frame& out) {
@@ -15,7 +17,8 @@ void TakeFrame(const kor::ScreenSurface& s, Frame& out) {
         word &= 0x0F0F0F0F0F0F0F0Full;
         std::memcpy(&out.pixels[i], &word, 8);
     }
-    for (int a = 0; a < 16; ++a) out.rgb[size_t(a)] = kor::AttributeRgb(s, a);
+    const kor::RgbaTable table = kor::AttributeRgbaTable(s);
+    for (size_t a = 0; a < table.size(); ++a) out.rgb[a] = kor::PackedRgb(table[a]);
 }
 
 namespace {

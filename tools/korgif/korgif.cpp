@@ -91,8 +91,7 @@ void CheckOutput(const Options& o) {
 // costing milliseconds, so that the progress bar counts toward the real end.
 int ShowLength(const kor::BattleRecord& record, int16_t count) {
     auto v = kor::StartHeadlessViewer(record, count);
-    kor::HeadlessKeys keys(*v);
-    kor::PlayHeadless(*v, keys);
+    kor::PlayHeadless(*v);
     return v->combat.tick;
 }
 
@@ -107,23 +106,40 @@ void Write(const std::string& path, const std::vector<unsigned char>& bytes) {
 // The screen after tick `tick` (0: after the set-up; -1: after the outcome).
 int WriteStill(const Options& o, const kor::BattleRecord& record, int16_t count, int32_t n, int tick) {
     auto v = kor::StartHeadlessViewer(record, count);
-    if (tick == 0) {
-        kor::SetUpShowScreen(*v);
-    } else {
-        kor::HeadlessKeys keys(*v);
-        if (tick > 0) keys.stop_after_tick = int16_t(tick);
-        kor::PlayHeadless(*v, keys);
-        if (tick > 0 && keys.reached_closing_wait()) {
+    if (tick >= 0) {
+        kor::StopAfterTick stop{int16_t(tick)};
+        if (kor::PlayHeadless(*v, &stop) == kor::ShowEnd::outcome) {
             std::cerr << "korgif: battle " << n << " ends at tick " << v->combat.tick << ", before tick " << tick
                       << "\n";
             return kUsageError;
         }
+    } else {
+        kor::PlayHeadless(*v);
     }
     auto frame = std::make_unique<korgif::Frame>();
     korgif::TakeFrame(v->screen, *frame);
     Write(o.out, korgif::EncodePng(*frame, o.scale));
     return 0;
 }
+
+// The show's frames go to the sampler, its ticks to the progress bar; the
+// capture ends at the closing wait, on the screen after the outcome.
+class Recording : public kor::ShowObserver {
+public:
+    Recording(korgif::FrameSampler& sampler, korgif::Progress& progress, int ticks)
+        : sampler_(sampler), progress_(progress), ticks_(ticks) {}
+    void frame(const kor::ScreenSurface& s, int64_t frame_time_ns) override { sampler_.present(s, frame_time_ns); }
+    void tick_ended(const kor::Viewer& v) override {
+        if (v.combat.tick > 0) progress_.tick(v.combat.tick, ticks_);
+    }
+    void closing_wait(const kor::Viewer& v) override { closing_wait_ns = v.screen.clock.now_ns; }
+    int64_t closing_wait_ns = 0;
+
+private:
+    korgif::FrameSampler& sampler_;
+    korgif::Progress& progress_;
+    int ticks_;
+};
 
 int WriteGif(const Options& o, const kor::BattleRecord& record, int16_t count, int32_t n) {
     korgif::GifStream gif(o.scale);
@@ -141,22 +157,20 @@ int WriteGif(const Options& o, const kor::BattleRecord& record, int16_t count, i
     }
 
     auto v = kor::StartHeadlessViewer(record, count);
-    kor::HeadlessKeys keys(*v);
     const bool show_progress = !o.quiet && isatty(STDERR_FILENO);
     const int ticks = show_progress ? ShowLength(record, count) : kTickLimit;
     korgif::Progress progress(show_progress, "korgif: battle " + std::to_string(n));
-    keys.on_tick = [&](int16_t tick) { progress.tick(tick, ticks); };
     korgif::FrameSampler sampler(start_ns, o.speed, o.fps, [&](const korgif::Frame& f, int64_t step) {
         gif.add(f, korgif::FrameSampler::StepCs(step, o.fps));
     });
-    kor::PlayHeadless(*v, keys, &sampler);
+    Recording recording(sampler, progress, ticks);
+    const kor::ShowEnd end = kor::PlayHeadless(*v, &recording);
     progress.done();
-    if (!keys.reached_closing_wait()) throw std::logic_error("the show ended without its closing wait");
+    if (end != kor::ShowEnd::outcome) throw std::logic_error("the show ended without its closing wait");
 
-    // The capture ends at the closing wait: the screen after the outcome.
-    sampler.finish(keys.closing_wait_ns());
+    sampler.finish(recording.closing_wait_ns);
     korgif::TakeFrame(v->screen, *frame);
-    const int64_t end_cs = korgif::FrameSampler::DisplayCs(keys.closing_wait_ns(), start_ns, o.speed);
+    const int64_t end_cs = korgif::FrameSampler::DisplayCs(recording.closing_wait_ns, start_ns, o.speed);
     Write(o.out, gif.finish(*frame, end_cs, kHoldCs));
     return 0;
 }

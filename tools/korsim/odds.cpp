@@ -64,8 +64,7 @@ StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t
     try {
         // A fresh viewer for every show, as for every battle of a plain run.
         auto v = kor::StartHeadlessViewer(battle, count);
-        kor::HeadlessKeys keys(*v);
-        kor::PlayHeadless(*v, keys);
+        kor::PlayHeadless(*v);
         return {kor::OutcomeText(*v), v->combat.tick, {}};
     } catch (const kor::FatalError& e) {
         return {kErrorResult, 0, e.message};
@@ -76,8 +75,7 @@ StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v) {
     try {
         v = started;
         kor::SetShowSeed(v, seed);
-        kor::HeadlessKeys keys(v);
-        kor::PlayHeadless(v, keys);
+        kor::PlayHeadless(v);
         return {kor::OutcomeText(v), v.combat.tick, {}};
     } catch (const kor::FatalError& e) {
         return {kErrorResult, 0, e.message};

@@ -25,8 +25,7 @@ BattleRun PlayBattle(const ShowWay& way, const BattleSource& battles, int32_t n,
     const kor::BattleRecord record = battles.Read(n);
     try {
         auto v = StartViewer(way, record, battles.count);
-        kor::HeadlessKeys keys(*v);
-        kor::PlayHeadless(*v, keys);
+        kor::PlayHeadless(*v);
         return {json ? JsonLine(n, *v) : TableRow(n, *v), {}};
     } catch (const kor::FatalError& e) {
         return {json ? JsonErrorLine(n, e.message) : TableErrorRow(n, record, e.message), e.what()};

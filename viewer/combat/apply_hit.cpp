@@ -59,6 +59,9 @@ void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) 
     const Real p = damage_value;
     const Real q = kill_value;
 
+    const bool shield_was_up = shield > 0;
+    TellShowEvent(v, ShowEventKind::hit, target);
+
     // 1. Flash: the target's picture in random colours, once.
     FlickerPicture(v, target, 1);
 
@@ -90,6 +93,7 @@ void ApplyHit(Viewer& v, Side target, int16_t damage_value, int16_t kill_value) 
     }
 
     // 5. Store the new shield.
+    if (shield_was_up && s == 0) TellShowEvent(v, ShowEventKind::shields_down, target);
     shield = s;
 
     // 6. Restore the target's picture colours from their stored triples.

@@ -172,7 +172,35 @@ bool PlayTick(Viewer& v) {
     return poll_key(v.screen) != kKeyEscape;
 }
 
+SideFate FateOf(const Viewer& v, Side side) {
+    const Combatant& c = SideOf(v.battle, side);
+    if (c.damage >= v.combat.damage_limit[side]) return SideFate::destroyed;
+    if (c.crew < 1 && !(side == RIGHT && RightIsPlanet(v.battle))) return SideFate::captured;
+    return SideFate::fights_on;
+}
+
+void TellShowEvent(Viewer& v, ShowEventKind kind, Side side) {
+    // A show that was asked to stop has nothing more to tell.
+    if (v.observer == nullptr || v.observer->stop_requested()) return;
+    v.observer->event({kind, v.combat.tick, side});
+}
+
 namespace {
+
+// How the fight ended, told at its last tick: each side out of it, or the
+// tick limit when neither is.
+void TellFightsEnd(Viewer& v) {
+    bool decided = false;
+    for (Side side : {LEFT, RIGHT}) {
+        const SideFate fate = FateOf(v, side);
+        if (fate == SideFate::fights_on) continue;
+        decided = true;
+        if (fate == SideFate::captured) TellShowEvent(v, ShowEventKind::captured, side);
+        else if (side == RIGHT && RightIsPlanet(v.battle)) TellShowEvent(v, ShowEventKind::planet_fallen, side);
+        else TellShowEvent(v, ShowEventKind::destroyed, side);
+    }
+    if (!decided && v.combat.tick >= kTickLimit) TellShowEvent(v, ShowEventKind::tick_limit, LEFT);
+}
 
 void ShowWreck(Viewer& v, Side side) {
     ScreenSurface& s = v.screen;
@@ -198,6 +226,9 @@ void ShowOutcome(Viewer& v) {
     ScreenSurface& s = v.screen;
     BattleRecord& b = v.battle;
     CombatState& st = v.combat;
+
+    // Whoever watches hears how the fight ended before any of it is drawn.
+    TellFightsEnd(v);
 
     // 1. Capture flash along the centre line.
     if (b.left.crew < 1 || b.right.crew < 1) {
@@ -250,15 +281,77 @@ void ShowOutcome(Viewer& v) {
     }
 }
 
-ShowEnd RunCombatShow(Viewer& v) {
-    SetUpShow(v);
-    while (FightGoesOn(v)) {
-        if (!PlayTick(v)) return ShowEnd::escape;
+// The observer of the show under way, linked for the show's length: the
+// show's procedures find it in the Viewer, and the frames the screen presents
+// go to it after the screen's own presenter (the window), if there is one.
+// Without an observer nothing is linked and the screen is left as it is.
+class ShowWatch {
+public:
+    ShowWatch(Viewer& v, ShowObserver* observer) : v_(v), observer_(observer), own_observer_(v.observer) {
+        if (observer_ == nullptr) return;
+        v_.observer = observer_;
+        observer_->screen_presenter_ = v_.screen.presenter;
+        v_.screen.presenter = observer_;
     }
+    ~ShowWatch() {
+        if (observer_ == nullptr) return;
+        v_.observer = own_observer_;
+        v_.screen.presenter = observer_->screen_presenter_;
+        observer_->screen_presenter_ = nullptr;
+    }
+    ShowWatch(const ShowWatch&) = delete;
+    ShowWatch& operator=(const ShowWatch&) = delete;
+
+    // The tick (0: the set-up) has ended; true when the show is to stop.
+    bool tick_ended() {
+        if (observer_ == nullptr) return false;
+        if (!observer_->stop_requested()) observer_->tick_ended(v_);
+        return observer_->stop_requested();
+    }
+    bool stop_requested() const { return observer_ != nullptr && observer_->stop_requested(); }
+    void closing_wait() {
+        if (observer_ != nullptr) observer_->closing_wait(v_);
+    }
+
+private:
+    Viewer& v_;
+    ShowObserver* observer_;
+    ShowObserver* own_observer_;
+};
+
+void ShowObserver::present(const ScreenSurface& s, int64_t frame_time_ns) {
+    if (screen_presenter_ != nullptr) screen_presenter_->present(s, frame_time_ns);
+    if (!stop_requested_) frame(s, frame_time_ns);
+}
+
+namespace {
+
+// The one loop of the show, from its set-up or from between two ticks.
+ShowEnd PlayShow(Viewer& v, ShowObserver* observer, bool set_up) {
+    ShowWatch watch(v, observer);
+    // 1. The set-up, or the copy as it stands between two ticks: either way
+    // the observer hears the tick it stands after, and may stop there.
+    if (set_up) SetUpShow(v);
+    if (watch.tick_ended()) return ShowEnd::stopped;
+    // 2. The ticks.
+    while (FightGoesOn(v)) {
+        const bool go_on = PlayTick(v);
+        if (watch.tick_ended()) return ShowEnd::stopped;
+        if (!go_on) return ShowEnd::escape;
+    }
+    // 3. The outcome and the closing wait.
     ShowOutcome(v);
+    if (watch.stop_requested()) return ShowEnd::stopped;
+    watch.closing_wait();
     wait_key(v.screen);
     return ShowEnd::outcome;
 }
+
+}  // namespace
+
+ShowEnd RunCombatShow(Viewer& v, ShowObserver* observer) { return PlayShow(v, observer, true); }
+
+ShowEnd ResumeCombatShow(Viewer& v, ShowObserver* observer) { return PlayShow(v, observer, false); }
 
 void ExplodeSide(Viewer& v, Side side) {
     ScreenSurface& s = v.screen;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "viewer/combat/show_observer.h"
 #include "viewer/viewer.h"
 
 namespace kor {
@@ -48,12 +49,16 @@ void StepFighters(Viewer& v);
 void SparkBurst(Viewer& v, int x, int y);
 
 // The show. RunCombatShow is exactly SetUpShow, then PlayTick while
-// FightGoesOn, then ShowOutcome and the closing wait; a player that seeks
-// through a show may run these steps itself, from a Viewer copied between
-// two ticks (the copy shares the screen's presenter and key source with its
-// original until it is given its own).
-enum class ShowEnd { outcome, escape };
-ShowEnd RunCombatShow(Viewer& v);
+// FightGoesOn, then ShowOutcome and the closing wait; `observer` (none: nobody
+// but the screen watches) hears each step and may stop the show early (see
+// show_observer.h). ResumeCombatShow is the same loop without the set-up, from
+// a Viewer copied between two ticks (the observer first hears the tick the
+// copy stands after, as if that tick had just ended): a player that seeks through a show plays
+// on from a copy it kept (the copy shares the screen's presenter and key
+// source with its original until it is given its own).
+enum class ShowEnd { outcome, escape, stopped };
+ShowEnd RunCombatShow(Viewer& v, ShowObserver* observer = nullptr);
+ShowEnd ResumeCombatShow(Viewer& v, ShowObserver* observer = nullptr);
 // The arena, the combat state and the charges and limits of both sides.
 void SetUpShow(Viewer& v);
 // The loop's test before each tick: neither side destroyed or taken, and the
@@ -63,6 +68,11 @@ bool FightGoesOn(const Viewer& v);
 bool PlayTick(Viewer& v);
 // Capture flash, fighters home, wrecks and explosions, markers and labels.
 void ShowOutcome(Viewer& v);
+// How a side left the fight, in the terms of the show's end: destroyed once
+// its damage reaches its limit, captured once a ship's crew is gone (a
+// planet is never taken by its crew count).
+enum class SideFate { fights_on, destroyed, captured };
+SideFate FateOf(const Viewer& v, Side side);
 void ExplodeSide(Viewer& v, Side side);
 
 }  // namespace kor

@@ -87,6 +87,7 @@ void LaunchFighter(Viewer& v, Side side) {
     if (lane == 0) return;
 
     // 2. The fighter leaves the bay.
+    TellShowEvent(v, ShowEventKind::fighter_launched, side);
     const int16_t home = side == LEFT ? st.left_x : st.right_x;
     c.ammo = Saturate16(c.ammo - 1);
     st.lane_state[side][lane] = 1;

@@ -47,6 +47,7 @@ void FireTorpedo(Viewer& v, Side side) {
     // level at 20 and drifts down from 21.
     const int16_t r = CombatRandom(st, 1, 100);
     const bool hit = r >= 35;
+    TellShowEvent(v, ShowEventKind::torpedo_fired, side);
     int drift = 0;
     if (!hit) drift = r < 20 ? -1 : (r == 20 ? 0 : 1);
 
@@ -65,6 +66,7 @@ void FireTorpedo(Viewer& v, Side side) {
 
     // 4. A hit carries twice the table's words.
     if (hit) {
+        TellShowEvent(v, ShowEventKind::torpedo_hit, target);
         FlashShieldCircle(v, target);
         LoadTorpSpec(v, SideOf(b, side).torp_type);
         ApplyHit(v, target, Saturate16(int32_t{v.torp_spec.damage_value} * 2),

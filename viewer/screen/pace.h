@@ -5,8 +5,8 @@
 // then sleeps until the wall clock catches up, so nothing spins the CPU.
 //
 // The virtual clock always counts show time at speed 1, so a recorded frame's
-// time does not depend on the speed; the speed only tells the window how fast
-// to let the wall clock follow the virtual one.
+// time does not depend on any speed: how fast the wall clock follows it is the
+// window's setting (FramePacer), korgif's own option, the page's control.
 #include <cstdint>
 
 namespace kor {
@@ -16,7 +16,6 @@ struct ScreenSurface;
 struct PaceClock {
     int64_t now_ns = 0;         // virtual time since the surface was opened
     int64_t next_frame_ns = 0;  // when the presenter is due next
-    double speed = 1.0;         // 2: twice as fast; 0: as fast as the machine can
 };
 
 constexpr int64_t kFrameNs = 1'000'000'000 / 60;
@@ -54,7 +53,7 @@ void advance_clock(ScreenSurface& s, int64_t cost_ns);
 // A busy-wait delay of `rounds` empty rounds: only the clock moves.
 void busy_wait(ScreenSurface& s, int rounds);
 
-// The speed from the environment variable KORVIEW_SPEED: 1 when it is unset or
+// korview's speed from the environment variable KORVIEW_SPEED: 1 when it is unset or
 // empty; otherwise a number of 0 or more (2: twice as fast, 0: as fast as
 // possible). Any other value stops with a FatalError that says what is wrong.
 double pace_speed_from_env();

@@ -5,6 +5,7 @@
 
 #include "common/fatal_error.h"
 #include "viewer/screen/screen_surface.h"
+#include "viewer/text/utf8.h"
 #include "viewer/window/sdl_window.h"
 
 namespace kor {
@@ -18,7 +19,7 @@ constexpr int kFrame = 12, kTitle = 14, kText = 15, kHint = 7;
 // The text in code page 437, the cells' character set; what it lacks shows as "?".
 std::string Cp437Text(const std::string& utf8) {
     std::string out;
-    for (char32_t c : CodePoints(utf8.c_str())) {
+    for (char32_t c : CodePoints(utf8)) {
         const int code = Cp437FromUnicode(c);
         out += code > 0 ? char(code) : '?';
     }

@@ -5,97 +5,60 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "common/fatal_error.h"
+#include "viewer/screen/display_colours.h"
+#include "viewer/window/key_translation.h"
 
 namespace kor {
 
 namespace {
 
-// A frame due less than this after the last one shown is left out (at high
-// speeds, speed 0, or while catching up): more than 120 pictures a second
-// would be work nobody sees. The picture left out is never lost: the next
-// frame shows it, and every pause of the program is paced by frames too.
-constexpr auto kMinShowInterval = std::chrono::microseconds(8333);
-// Further behind than this, the window counts afresh instead of racing.
-constexpr auto kMaxLag = std::chrono::milliseconds(100);
 // The longest wait of a poll that waits: short enough that the pace clock
 // still ticks while the program waits for a key.
 constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 // How often a waiting poll looks for events: a key is seen this soon.
 constexpr auto kWaitStep = std::chrono::milliseconds(5);
 
-std::string Scan(int code) { return std::string(1, '\0') + char(code); }
-
-// The PC scan code of a key without a character code, or 0.
-int ScanCode(SDL_Keycode key, Uint16 mod) {
-    const bool shift = (mod & KMOD_SHIFT) != 0, ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
-    const bool num_lock = (mod & KMOD_NUM) != 0;
-    if (key >= SDLK_F1 && key <= SDLK_F10) {
-        const int n = int(key - SDLK_F1);
-        return alt ? 104 + n : ctrl ? 94 + n : shift ? 84 + n : 59 + n;
-    }
+// The key as the translation names it.
+Key KeyOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return Key::letter;
+    if (key >= SDLK_F1 && key <= SDLK_F12) return Key(int(Key::f1) + int(key - SDLK_F1));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return Key(int(Key::keypad_1) + int(key - SDLK_KP_1));
     switch (key) {
-        case SDLK_UP: return 72;
-        case SDLK_DOWN: return 80;
-        case SDLK_LEFT: return 75;
-        case SDLK_RIGHT: return 77;
-        case SDLK_HOME: return 71;
-        case SDLK_END: return 79;
-        case SDLK_PAGEUP: return 73;
-        case SDLK_PAGEDOWN: return 81;
-        case SDLK_INSERT: return 82;
-        case SDLK_DELETE: return 83;
-        case SDLK_F12: return 134;
-        default: break;
+        case SDLK_ESCAPE: return Key::escape;
+        case SDLK_RETURN: return Key::enter;
+        case SDLK_KP_ENTER: return Key::keypad_enter;
+        case SDLK_BACKSPACE: return Key::backspace;
+        case SDLK_TAB: return Key::tab;
+        case SDLK_UP: return Key::up;
+        case SDLK_DOWN: return Key::down;
+        case SDLK_LEFT: return Key::left;
+        case SDLK_RIGHT: return Key::right;
+        case SDLK_HOME: return Key::home;
+        case SDLK_END: return Key::end;
+        case SDLK_PAGEUP: return Key::page_up;
+        case SDLK_PAGEDOWN: return Key::page_down;
+        case SDLK_INSERT: return Key::insert;
+        case SDLK_DELETE: return Key::del;
+        case SDLK_KP_0: return Key::keypad_0;
+        case SDLK_KP_PERIOD: return Key::keypad_period;
+        default: return Key::other;
     }
-    // The keypad's second meaning, when Num Lock is off (with it on, the
-    // digits come as typed characters).
-    if (!num_lock) {
-        switch (key) {
-            case SDLK_KP_8: return 72;
-            case SDLK_KP_2: return 80;
-            case SDLK_KP_4: return 75;
-            case SDLK_KP_6: return 77;
-            case SDLK_KP_7: return 71;
-            case SDLK_KP_1: return 79;
-            case SDLK_KP_9: return 73;
-            case SDLK_KP_3: return 81;
-            case SDLK_KP_0: return 82;
-            case SDLK_KP_PERIOD: return 83;
-            default: break;
-        }
-    }
-    return 0;
+}
+
+KeyPress PressOf(const SDL_Keysym& k) {
+    KeyPress p;
+    p.key = KeyOf(k.sym);
+    if (p.key == Key::letter) p.letter = char('a' + (k.sym - SDLK_a));
+    p.shift = (k.mod & KMOD_SHIFT) != 0;
+    p.ctrl = (k.mod & KMOD_CTRL) != 0;
+    p.alt = (k.mod & KMOD_ALT) != 0;
+    p.num_lock = (k.mod & KMOD_NUM) != 0;
+    return p;
 }
 
 }  // namespace
-
-// Decodes UTF-8 text into code points; malformed bytes are skipped.
-std::vector<char32_t> CodePoints(const char* text) {
-    std::vector<char32_t> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        char32_t c = *p;
-        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        ++p;
-        if (more < 0) continue;
-        if (more > 0) c &= 0x3F >> more;
-        bool ok = true;
-        for (int i = 0; i < more; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-        }
-        if (ok) out.push_back(c);
-    }
-    return out;
-}
 
 namespace {
 
@@ -131,27 +94,6 @@ void KeepSdlQuiet() {
 }
 
 }  // namespace
-
-void ConvertToArgb(const ScreenSurface& s, uint32_t* out, int pitch) {
-    // Two pixels at a time through a table of all 256 attribute pairs.
-    uint32_t lut[16];
-    for (int a = 0; a < 16; ++a) lut[a] = 0xFF000000u | ColourRgb(s.colours[size_t(a)]);
-    uint32_t pairs[256][2];
-    for (int i = 0; i < 256; ++i) {
-        pairs[i][0] = lut[i & 15];
-        pairs[i][1] = lut[i >> 4];
-    }
-    const uint8_t* in = s.pixels.data();
-    for (int y = 0; y < kScreenH; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + size_t(y) * size_t(pitch));
-        const uint8_t* src = in + size_t(y) * kScreenW;
-        for (int x = 0; x < kScreenW; x += 2) {
-            const uint32_t* p = pairs[(src[x] & 15) | (src[x + 1] & 15) << 4];
-            row[x] = p[0];
-            row[x + 1] = p[1];
-        }
-    }
-}
 
 SdlWindow::SdlWindow(const std::string& title) {
     // The window's own framebuffer (shared memory on X11), not one emulated
@@ -241,34 +183,13 @@ void SdlWindow::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || needs_draw_) needs_render_ = true;
             break;
         case SDL_KEYDOWN: {
-            const SDL_Keycode key = e.key.keysym.sym;
-            const Uint16 mod = e.key.keysym.mod;
-            // The window's own keys.
-            if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
-                if (!e.key.repeat) toggle_full_screen();
-                break;
-            }
-            // Keys with a character code that comes as no typed text.
-            switch (key) {
-                case SDLK_ESCAPE: keys_.push_back(std::string(1, char(27))); return;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER: keys_.push_back(std::string(1, char(13))); return;
-                case SDLK_BACKSPACE: keys_.push_back(std::string(1, char(8))); return;
-                case SDLK_TAB: keys_.push_back((mod & KMOD_SHIFT) ? Scan(15) : std::string(1, char(9))); return;
-                default: break;
-            }
-            if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && key >= SDLK_a && key <= SDLK_z) {
-                keys_.push_back(std::string(1, char(key - SDLK_a + 1)));
-                return;
-            }
-            if (const int scan = ScanCode(key, mod)) keys_.push_back(Scan(scan));
+            const KeyMeaning m = TranslateKey(PressOf(e.key.keysym));
+            if (m.full_screen && !e.key.repeat) toggle_full_screen();
+            if (!m.keystroke.empty()) keys_.push_back(m.keystroke);
             break;
         }
         case SDL_TEXTINPUT:
-            for (char32_t c : CodePoints(e.text.text)) {
-                const int code = Cp437FromUnicode(c);
-                if (code >= 0) keys_.push_back(std::string(1, char(code)));
-            }
+            for (std::string& key : TypedKeys(e.text.text)) keys_.push_back(std::move(key));
             break;
         default:
             break;
@@ -334,64 +255,11 @@ void SdlWindow::draw_into_window() {
         if (r.w > 0 && r.h > 0) SDL_FillRect(fb, &r, SDL_MapRGB(fb->format, 0, 0, 0));
     }
     if (SDL_MUSTLOCK(fb) && SDL_LockSurface(fb) != 0) return;
-    uint32_t lut[16];
-    for (int a = 0; a < 16; ++a) {
-        const uint32_t rgb = ColourRgb(shown_colours_[size_t(a)]);
-        lut[a] = SDL_MapRGB(fb->format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
-    }
-    // Nearest neighbour: each window column and row takes the surface pixel
-    // it falls on; at a whole factor every pixel becomes an even square.
-    if (column_of_.size() != size_t(dw)) {
-        column_of_.resize(size_t(dw));
-        for (int x = 0; x < dw; ++x) column_of_[size_t(x)] = x * kScreenW / dw;
-    }
-    auto* base = static_cast<uint8_t*>(fb->pixels);
-    auto row_at = [&](int y) { return reinterpret_cast<uint32_t*>(base + size_t(oy + y) * size_t(fb->pitch)) + ox; };
-    if (dw == 2 * kScreenW && dh == 2 * kScreenH) {
-        // The usual window, twice the surface: each pixel a 2 x 2 square.
-        uint64_t lut2[16];
-        for (int a = 0; a < 16; ++a) lut2[a] = uint64_t{lut[a]} << 32 | lut[a];
-        for (int row = 0; row < kScreenH; ++row) {
-            const uint8_t* src = shown_pixels_.data() + size_t(row) * kScreenW;
-            uint32_t* a = row_at(2 * row);
-            uint32_t* b = row_at(2 * row + 1);
-#if defined(__SSE2__)
-            // Streaming stores: the framebuffer is far larger than the caches
-            // and is only written, so it need not be read into them first.
-            if (((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & 15) == 0) {
-                for (int x = 0; x < kScreenW; x += 2) {
-                    const __m128i v = _mm_set_epi64x(int64_t(lut2[src[x + 1] & 15]), int64_t(lut2[src[x] & 15]));
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(a + 2 * x), v);
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(b + 2 * x), v);
-                }
-                continue;
-            }
-#endif
-            for (int x = 0; x < kScreenW; ++x) {
-                const uint64_t v = lut2[src[x] & 15];  // the pixel twice, one store per row
-                std::memcpy(a + 2 * x, &v, sizeof v);
-                std::memcpy(b + 2 * x, &v, sizeof v);
-            }
-        }
-#if defined(__SSE2__)
-        _mm_sfence();
-#endif
-    } else {
-        int last_row = -1;
-        uint32_t* last_out = nullptr;
-        for (int y = 0; y < dh; ++y) {
-            uint32_t* out = row_at(y);
-            const int row = y * kScreenH / dh;
-            if (row == last_row) {
-                std::memcpy(out, last_out, size_t(dw) * 4);  // the same surface row again
-                continue;
-            }
-            const uint8_t* src = shown_pixels_.data() + size_t(row) * kScreenW;
-            for (int x = 0; x < dw; ++x) out[x] = lut[src[column_of_[size_t(x)]] & 15];
-            last_row = row;
-            last_out = out;
-        }
-    }
+    const RgbaTable table = RgbaTableOf(shown_colours_);
+    std::array<uint32_t, 16> lut;
+    for (size_t a = 0; a < lut.size(); ++a) lut[a] = SDL_MapRGB(fb->format, table[a].red, table[a].green, table[a].blue);
+    auto* corner = static_cast<uint8_t*>(fb->pixels) + size_t(oy) * size_t(fb->pitch) + size_t(ox) * 4;
+    scaler_.scale(shown_pixels_.data(), lut, corner, size_t(fb->pitch), dw, dh);
     if (SDL_MUSTLOCK(fb)) SDL_UnlockSurface(fb);
 }
 
@@ -424,31 +292,18 @@ void SdlWindow::render() {
 void SdlWindow::show(const ScreenSurface& s) {
     upload(s);
     if (needs_render_) render();
-    last_shown_ = Clock::now();
+    pacer_.shown(Clock::now());
 }
 
 void SdlWindow::present(const ScreenSurface& s, int64_t frame_time_ns) {
     pump_events();
-    const double speed = s.clock.speed;
     Clock::time_point now = Clock::now();
-    if (speed > 0) {
-        if (!has_base_ || speed != base_speed_ || frame_time_ns < base_virtual_ns_) {
-            has_base_ = true;
-            base_wall_ = now;
-            base_virtual_ns_ = frame_time_ns;
-            base_speed_ = speed;
-        }
-        const auto due = base_wall_ + std::chrono::nanoseconds(int64_t(double(frame_time_ns - base_virtual_ns_) / speed));
-        if (now > due + kMaxLag) {
-            // Far behind: start counting afresh from this frame.
-            base_wall_ = now;
-            base_virtual_ns_ = frame_time_ns;
-        } else if (now < due) {
-            std::this_thread::sleep_until(due);
-            now = Clock::now();
-        }
+    const Clock::time_point due = pacer_.due(frame_time_ns, now);
+    if (now < due) {
+        std::this_thread::sleep_until(due);
+        now = Clock::now();
     }
-    if (shown_any_ && now - last_shown_ < kMinShowInterval) return;
+    if (pacer_.too_soon(now)) return;
     show(s);
 }
 

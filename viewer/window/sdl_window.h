@@ -4,7 +4,7 @@
 //   SdlWindow win("korview");          // opens the window, or stops with a FatalError
 //   v.screen.presenter = &win;         // frames go to the window
 //   v.screen.keys = &win;              // keystrokes come from it
-//   v.screen.clock.speed = pace_speed_from_env();
+//   win.set_speed(pace_speed_from_env());  // how fast the wall clock follows the show
 //
 // The window is titled with the program's name and shows the 640 x 480
 // surface through its 16 attribute colours, scaled up by the largest whole
@@ -17,21 +17,17 @@
 // program at once: poll() or present() throws EndProgram{0}.
 //
 // Pacing: present() is called by the pace clock at each frame time; it sleeps
-// until the wall clock has caught up with the virtual one (scaled by the
-// clock's speed; speed 0 never sleeps), then shows the frame. When the
-// program has fallen far behind (a long computation, a wait for a key) the
-// window starts counting afresh instead of racing to catch up. A frame equal
-// to the one on the screen is not uploaded again.
+// until the wall clock has caught up with the virtual one at the window's
+// speed (FramePacer: speed 0 never sleeps), then shows the frame. A frame
+// equal to the one on the screen is not uploaded again.
 //
-// Keyboard: poll() returns one keystroke from a queue: the character code
-// for keys that have one (typed characters in code page 437, Escape 27,
-// Enter 13, Backspace 8, Tab 9, Ctrl+letter 1 to 26), or "\0" + the PC scan
-// code for keys without one (cursor keys 72 up, 80 down, 75 left, 77 right,
-// Home 71, End 79, Page Up 73, Page Down 81, Insert 82, Delete 83, F1 to F10
-// 59 to 68 (with Shift 84 to 93, Ctrl 94 to 103, Alt 104 to 113), F12 134,
-// Shift+Tab 15; F11 is the window's own). A poll that waits sleeps until an
-// event comes or 50 ms pass, so a wait for a key uses next to no processor
-// time.
+// Keyboard: poll() returns one keystroke from a queue, as key_translation.h
+// tells: the character code for keys that have one (typed characters in code
+// page 437), or "\0" + the PC scan code for keys without one. A poll that
+// waits sleeps until an event comes or 50 ms pass, so a wait for a key uses
+// next to no processor time.
+//
+// The scaling itself is PictureScaler's; this file holds the SDL calls.
 //
 // Where no display can be opened the constructor throws a FatalError
 // ("No display") that says so and how to run the program under a virtual
@@ -50,19 +46,14 @@
 #include "viewer/screen/keys.h"
 #include "viewer/screen/pace.h"
 #include "viewer/screen/screen_surface.h"
+#include "viewer/window/frame_pacer.h"
+#include "viewer/window/picture_scaler.h"
 
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
 
 namespace kor {
-
-// Decodes UTF-8 text into code points; malformed bytes are skipped.
-std::vector<char32_t> CodePoints(const char* text);
-
-// The surface's pixels as 0xAARRGGBB through its attribute colours, into
-// rows of `pitch` bytes.
-void ConvertToArgb(const ScreenSurface& s, uint32_t* out, int pitch);
 
 class SdlWindow : public Presenter, public KeySource {
 public:
@@ -84,6 +75,9 @@ public:
     // half of show(), apart for measuring.
     bool upload(const ScreenSurface& s);
     void toggle_full_screen();
+    // How fast the wall clock follows the show's: 2 twice as fast, 0 as fast
+    // as the machine can (default 1).
+    void set_speed(double speed) { pacer_.set_speed(speed); }
     void set_title(const std::string& title);
     bool full_screen() const { return full_screen_; }
     // The whole factor the window opened with.
@@ -108,21 +102,14 @@ private:
     int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before full screen
     bool needs_draw_ = true;    // the framebuffer does not hold the picture
     bool needs_render_ = true;  // the window does not show the framebuffer
-    std::vector<int> column_of_;  // surface column of each framebuffer column
+    PictureScaler scaler_;
     std::deque<std::string> keys_;
 
     // What is on the screen, so an unchanged frame is not uploaded again.
     std::vector<uint8_t> shown_pixels_;
     std::array<uint32_t, 16> shown_colours_{};
     bool shown_any_ = false;
-
-    // The wall time at which virtual time `base_virtual_ns_` was (or is due
-    // to be) on the screen; frames are due at base + (t - base_virtual) / speed.
-    bool has_base_ = false;
-    Clock::time_point base_wall_{};
-    int64_t base_virtual_ns_ = 0;
-    double base_speed_ = 1.0;
-    Clock::time_point last_shown_{};
+    FramePacer pacer_;
 };
 
 }  // namespace kor

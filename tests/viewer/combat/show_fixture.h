@@ -110,11 +110,11 @@ struct PlayedShow {
     std::unique_ptr<TickProbe> probe;
     ShowEnd end = ShowEnd::outcome;
 
-    void run(Presenter* presenter = nullptr) {
+    void run(Presenter* presenter = nullptr, ShowObserver* observer = nullptr) {
         v->combat.trace = &trace;
         v->screen.keys = probe.get();
         v->screen.presenter = presenter;
-        end = RunCombatShow(*v);
+        end = RunCombatShow(*v, observer);
         v->combat.trace = nullptr;
         v->screen.presenter = nullptr;
         v->screen.keys = nullptr;

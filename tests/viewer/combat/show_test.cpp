@@ -704,9 +704,16 @@ TEST(CombatShow, AViewerCopiedBetweenTicksPlaysOnAsTheShow) {
         while (FightGoesOn(v)) PlayTick(v);
         ShowOutcome(v);
 
-        while (FightGoesOn(copy)) ASSERT_TRUE(PlayTick(copy));
-        ShowOutcome(copy);
-        wait_key(copy.screen);
+        // The copy plays on through the one loop; its observer hears first the
+        // tick the copy stands after.
+        struct FirstTick : ShowObserver {
+            int16_t first = -1;
+            void tick_ended(const Viewer& v) override {
+                if (first < 0) first = v.combat.tick;
+            }
+        } heard;
+        EXPECT_EQ(ResumeCombatShow(copy, &heard), ShowEnd::outcome);
+        EXPECT_EQ(heard.first, at);
         EXPECT_EQ(Digest(copy.screen), Digest(want.screen)) << "copied at tick " << at;
         EXPECT_EQ(copy.screen.clock.now_ns, want.screen.clock.now_ns) << "copied at tick " << at;
         EXPECT_EQ(std::memcmp(&copy.battle, &want.battle, sizeof(BattleRecord)), 0) << "copied at tick " << at;
@@ -715,6 +722,192 @@ TEST(CombatShow, AViewerCopiedBetweenTicksPlaysOnAsTheShow) {
         EXPECT_EQ(copy.combat.draws, want.combat.draws);
         EXPECT_EQ(copy.torpedo_toggle, want.torpedo_toggle);
         EXPECT_TRUE(copy.free_random == want.free_random);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The observer: what it is told, and that watching changes nothing.
+
+const char* KindName(ShowEventKind k) {
+    switch (k) {
+        case ShowEventKind::hit: return "hit";
+        case ShowEventKind::shields_down: return "shields_down";
+        case ShowEventKind::fighter_launched: return "fighter_launched";
+        case ShowEventKind::torpedo_fired: return "torpedo_fired";
+        case ShowEventKind::torpedo_hit: return "torpedo_hit";
+        case ShowEventKind::destroyed: return "destroyed";
+        case ShowEventKind::captured: return "captured";
+        case ShowEventKind::planet_fallen: return "planet_fallen";
+        case ShowEventKind::tick_limit: return "tick_limit";
+    }
+    return "?";
+}
+
+// Everything an observer hears, in order; optionally a stop request at the
+// n-th frame or after a tick.
+struct Log : ShowObserver {
+    std::vector<ShowEvent> events;
+    std::vector<int64_t> frames;
+    std::vector<int16_t> ticks;
+    int closing_waits = 0;
+    int16_t stop_after_tick = -1;
+    size_t stop_at_frame = 0;  // 0: never
+
+    void tick_ended(const Viewer& v) override {
+        ticks.push_back(v.combat.tick);
+        if (stop_after_tick >= 0 && v.combat.tick >= stop_after_tick) request_stop();
+    }
+    void frame(const ScreenSurface&, int64_t at) override {
+        frames.push_back(at);
+        if (frames.size() == stop_at_frame) request_stop();
+    }
+    void event(const ShowEvent& e) override { events.push_back(e); }
+    void closing_wait(const Viewer&) override { ++closing_waits; }
+
+    size_t count(ShowEventKind k, Side side) const {
+        return size_t(std::count_if(events.begin(), events.end(),
+                                    [&](const ShowEvent& e) { return e.kind == k && e.side == side; }));
+    }
+    // The events of the fight's end, as "kind side@tick" words.
+    std::string end_words() const {
+        std::string out;
+        for (const ShowEvent& e : events) {
+            if (e.kind < ShowEventKind::destroyed) continue;
+            out += std::string(out.empty() ? "" : " ") + KindName(e.kind) + (e.side == LEFT ? " L@" : " R@") +
+                   std::to_string(e.tick);
+        }
+        return out;
+    }
+};
+
+TEST(ShowObserver, HearsHowEveryFightEnds) {
+    // kScenarios in order; "@end" stands for the show's last tick.
+    const char* const kEnds[] = {
+        "tick_limit L@2000",                      // unarmed ships
+        "captured L@2000",                        // a crewless ship against a planet fights on
+        "planet_fallen R@0",                      // a planet at damage 100
+        "captured L@0 captured R@0",              // both crews lost
+        "tick_limit L@2000",                      // owner 2 at 120: a wreck is drawn, the fight undecided
+        "tick_limit L@2000",                      // owner 2 at 150
+        "destroyed R@0",                          // owner 2 at 151
+        "destroyed L@0",                          // left at 100
+        "destroyed L@0 destroyed R@0",            // both at 100
+        "destroyed R@end", "captured R@end", "destroyed R@end",
+    };
+    static_assert(std::size(kEnds) == std::size(kScenarios));
+    for (size_t i = 0; i < std::size(kScenarios); ++i) {
+        const Scenario& sc = kScenarios[i];
+        SCOPED_TRACE(sc.what);
+        BattleRecord b = TwoShips();
+        GameFiles files;
+        sc.make(b, files);
+        auto show = PrepareShow(b, files);
+        Log log;
+        show->run(nullptr, &log);
+        EXPECT_EQ(show->end, ShowEnd::outcome);
+        std::string want = kEnds[i];
+        if (const size_t at = want.find("@end"); at != std::string::npos)
+            want.replace(at, 4, "@" + std::to_string(show->v->combat.tick));
+        EXPECT_EQ(log.end_words(), want);
+        EXPECT_EQ(log.closing_waits, 1);
+        EXPECT_EQ(log.ticks.front(), 0) << "the set-up is told as tick 0";
+        EXPECT_EQ(log.ticks.back(), show->v->combat.tick);
+    }
+}
+
+TEST(ShowObserver, WatchingChangesNothingAndEveryEventStandsWhereItHappens) {
+    GameFiles files;
+    const BattleRecord b = BusyFight(files);
+    auto plain = PrepareShow(b, files);
+    plain->run();
+    auto watched = PrepareShow(b, files);
+    Log log;
+    watched->run(nullptr, &log);
+
+    EXPECT_EQ(watched->trace, plain->trace);
+    EXPECT_EQ(Digest(watched->v->screen), Digest(plain->v->screen));
+    EXPECT_EQ(watched->v->screen.clock.now_ns, plain->v->screen.clock.now_ns);
+    EXPECT_EQ(std::memcmp(&watched->v->battle, &plain->v->battle, sizeof(BattleRecord)), 0);
+    EXPECT_EQ(watched->v->screen.presenter, nullptr) << "the observer is unlinked when the show returns";
+    EXPECT_EQ(watched->v->observer, nullptr);
+    EXPECT_GT(log.frames.size(), 100u);
+
+    const int16_t last = watched->v->combat.tick;
+    int16_t previous = 0;
+    for (size_t i = 0; i < log.events.size(); ++i) {
+        const ShowEvent& e = log.events[i];
+        ASSERT_GE(e.tick, previous) << "event " << i;
+        ASSERT_LE(e.tick, last);
+        previous = e.tick;
+        // A torpedo's hit comes right after its firing, and the blow itself after that.
+        if (e.kind == ShowEventKind::torpedo_hit) {
+            ASSERT_GT(i, 0u);
+            ASSERT_LT(i + 1, log.events.size());
+            EXPECT_EQ(log.events[i - 1].kind, ShowEventKind::torpedo_fired);
+            EXPECT_EQ(log.events[i - 1].side, Other(e.side));
+            EXPECT_EQ(log.events[i + 1].kind, ShowEventKind::hit);
+            EXPECT_EQ(log.events[i + 1].side, e.side);
+        }
+    }
+    for (Side side : {LEFT, RIGHT}) {
+        SCOPED_TRACE(side == LEFT ? "left" : "right");
+        const Combatant& start = SideOf(b, side);
+        EXPECT_LE(log.count(ShowEventKind::torpedo_fired, side), size_t(start.ammo));
+        EXPECT_GT(log.count(ShowEventKind::torpedo_fired, side), 0u);
+        EXPECT_GT(log.count(ShowEventKind::fighter_launched, side), 0u);
+        EXPECT_GE(log.count(ShowEventKind::hit, side), log.count(ShowEventKind::torpedo_hit, side));
+        EXPECT_EQ(log.count(ShowEventKind::shields_down, side),
+                  (side == LEFT ? b.left_shield : b.right_shield) > 0 && ShieldOf(watched->v->battle, side) == 0 ? 1u : 0u);
+    }
+    EXPECT_EQ(log.count(ShowEventKind::shields_down, LEFT), 1u) << "the fight is meant to bring a shield down";
+    // Every torpedo of the fight is told: one (1, 100) draw each, the only
+    // such draws of a tick.
+    const Draws ticks(watched->trace.begin(), watched->trace.begin() + long(watched->probe->ticks.back().draws_after));
+    EXPECT_EQ(log.count(ShowEventKind::torpedo_fired, LEFT) + log.count(ShowEventKind::torpedo_fired, RIGHT),
+              Count(ticks, kTorpedoDraw));
+}
+
+TEST(ShowObserver, AStopRequestEndsTheShowAtItsNextStep) {
+    GameFiles files;
+    const BattleRecord b = BusyFight(files);
+    auto whole = PrepareShow(b, files);
+    Log all;
+    whole->run(nullptr, &all);
+    ASSERT_GT(whole->v->combat.tick, 150);
+
+    // After a tick: the screen is that of a show escaped after the same tick.
+    for (int16_t at : {int16_t(0), int16_t(1), int16_t(150), whole->v->combat.tick}) {
+        SCOPED_TRACE("stop after tick " + std::to_string(at));
+        auto stopped = PrepareShow(b, files);
+        Log log;
+        log.stop_after_tick = at;
+        stopped->run(nullptr, &log);
+        EXPECT_EQ(stopped->end, ShowEnd::stopped);
+        EXPECT_EQ(stopped->v->combat.tick, at);
+        EXPECT_EQ(log.closing_waits, 0);
+        for (const ShowEvent& e : log.events) EXPECT_LE(e.tick, at);
+        if (at == 0) continue;  // escape comes only at a tick's key poll
+        auto escaped = PlayShow(b, files, EscapeAfter(at));
+        EXPECT_EQ(Digest(stopped->v->screen), Digest(escaped->v->screen));
+        EXPECT_EQ(stopped->trace, escaped->trace);
+    }
+
+    // In the middle of a tick, and in the outcome: nothing more is told or
+    // presented, the step under way is finished and the show returns.
+    for (size_t frame : {size_t(40), all.frames.size() - 2}) {
+        SCOPED_TRACE("stop at frame " + std::to_string(frame));
+        auto stopped = PrepareShow(b, files);
+        Log log;
+        log.stop_at_frame = frame;
+        stopped->run(nullptr, &log);
+        EXPECT_EQ(stopped->end, ShowEnd::stopped);
+        EXPECT_EQ(log.frames.size(), frame);
+        EXPECT_EQ(log.closing_waits, 0);
+        ASSERT_FALSE(log.ticks.empty());
+        const int16_t tick = stopped->v->combat.tick;
+        EXPECT_LE(log.ticks.back(), tick);
+        EXPECT_GE(log.ticks.back() + 1, tick) << "no tick begun after the request";
+        for (const ShowEvent& e : log.events) EXPECT_LE(e.tick, tick);
     }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "common/fatal_error.h"
 #include "screen_test_util.h"
+#include "viewer/screen/display_colours.h"
 #include "viewer/screen/frame_recorder.h"
 #include "viewer/screen/screen_surface.h"
 
@@ -100,6 +102,22 @@ TEST(Colours, SixBitComponentsSpanTheEightBitRange) {
     EXPECT_EQ(ColourRgb(uint32_t(PackColour(0, 63, 0))), 0x00FF00u);
     EXPECT_EQ(ColourRgb(uint32_t(PackColour(0, 0, 63))), 0x0000FFu);
     EXPECT_EQ(ColourRgb(uint32_t(PackColour(32, 16, 1))), 0x824104u);
+}
+
+// Every display takes its colours from the one table: red, green, blue and
+// an opaque alpha in that byte order; the packed words are built from it.
+TEST(Colours, TheDisplayTableHoldsEachAttributeInRedGreenBlueAlphaOrder) {
+    std::array<uint32_t, 16> colours{};
+    colours[3] = uint32_t(PackColour(63, 16, 1));
+    colours[15] = uint32_t(PackColour(0, 63, 32));
+    const RgbaTable table = RgbaTableOf(colours);
+    std::array<uint8_t, 4> bytes;
+    std::memcpy(bytes.data(), &table[3], 4);
+    EXPECT_EQ(bytes, (std::array<uint8_t, 4>{0xFF, 0x41, 0x04, 0xFF}));
+    EXPECT_EQ(PackedRgb(table[15]), 0x00FF82u);
+    EXPECT_EQ(PackedArgb(table[15]), 0xFF00FF82u);
+    EXPECT_EQ(PackedArgb(table[0]), 0xFF000000u);
+    for (size_t a = 0; a < 16; ++a) EXPECT_EQ(PackedRgb(table[a]), ColourRgb(colours[a])) << "attribute " << a;
 }
 
 TEST_F(Surface, FillBoxCornersInEitherOrderFillTheSamePixels) {

@@ -9,7 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include <png.h>
+
+#include "tests/support/battle_files.h"
 #include "tests/support/game_files.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_files.h"
 #include "viewer/headless_show.h"
 
@@ -87,9 +91,10 @@ TEST_F(ShowTimeline, AMomentIsTheFrameOfOnePlainRun) {
         std::vector<int64_t> absolute;
         for (int64_t ns : times) absolute.push_back(v->screen.clock.now_ns + ns);
         FramesAt plain(absolute);
-        HeadlessKeys keys(*v);
-        PlayHeadless(*v, keys, &plain);
-        ASSERT_EQ(keys.closing_wait_ns() - t.start_ns, t.end_ns);
+        v->screen.presenter = &plain;
+        ClosingWaitTime wait;
+        ASSERT_EQ(PlayHeadless(*v, &wait), ShowEnd::outcome);
+        ASSERT_EQ(wait.ns - t.start_ns, t.end_ns);
 
         auto drawn = std::make_unique<RgbaFrame>();
         for (size_t i = 0; i < times.size(); ++i) {
@@ -117,20 +122,49 @@ TEST_F(ShowTimeline, TheScreenAfterATickIsTheStill) {
     auto drawn = std::make_unique<RgbaFrame>(), still = std::make_unique<RgbaFrame>();
     for (const int tick : {0, 1, korweb::kSnapshotTicks - 1, korweb::kSnapshotTicks, korweb::kSnapshotTicks + 1,
                            int(t.last_tick) / 2, int(t.last_tick) - 1, int(t.last_tick)}) {
-        // As korgif --still TICK: the show stopped by the escape key after the tick.
+        // As korgif --still TICK: the show stopped after the tick.
         auto v = StartHeadlessViewer(b, 1, prefix());
-        if (tick == 0) {
-            SetUpShowScreen(*v);
-        } else {
-            HeadlessKeys keys(*v);
-            keys.stop_after_tick = int16_t(tick);
-            PlayHeadless(*v, keys);
-        }
+        StopAfterTick stop{int16_t(tick)};
+        ASSERT_EQ(PlayHeadless(*v, &stop), ShowEnd::stopped);
         korweb::TakeRgba(v->screen, *still);
         const korweb::Moment m = korweb::ScreenAfterTick(t, tick, *drawn);
         EXPECT_EQ(m.tick, tick);
         EXPECT_EQ(m.ns, t.tick_end_ns[size_t(tick)] - t.start_ns);
         EXPECT_TRUE(*drawn == *still) << "after tick " << tick;
+    }
+}
+
+// The page's pixels are korgif's: a still of the page, byte for byte the PNG
+// that korgif --still writes of the same moment, on a screen that shows
+// colours whose red and blue differ (bytes in the wrong order would show).
+TEST_F(ShowTimeline, ThePagesPixelsAreKorgifsStills) {
+    const BattleRecord b = Fight(5);
+    test::WriteBytes(dir_.path() / "battle.dat", test::BattleFileBytes({b}));
+    const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
+    ASSERT_EQ(t.error, "");
+    auto drawn = std::make_unique<RgbaFrame>();
+    for (const std::string& still : std::vector<std::string>{"0", "50", std::to_string(t.last_tick), "end"}) {
+        SCOPED_TRACE("--still " + still);
+        if (still == "end") {
+            ASSERT_TRUE(korweb::ScreenAtTime(t, t.end_ns, *drawn).ended);
+        } else {
+            korweb::ScreenAfterTick(t, std::stoi(still), *drawn);
+        }
+        bool red_is_not_blue = false;
+        for (size_t i = 0; i < drawn->size(); i += 4) red_is_not_blue |= (*drawn)[i] != (*drawn)[i + 2];
+        ASSERT_TRUE(red_is_not_blue) << "no colour on the screen tells red from blue";
+
+        const test::ProgramRun run =
+            test::RunProgram("korgif", {"--still", still, "battle.dat", "1", "still.png"}, dir_.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir_.path() / "still.png").c_str())) << image.message;
+        image.format = PNG_FORMAT_RGBA;
+        ASSERT_EQ(PNG_IMAGE_SIZE(image), drawn->size());
+        RgbaFrame png;
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, png.data(), 0, nullptr)) << image.message;
+        EXPECT_TRUE(png == *drawn);
     }
 }
 
