@@ -27,7 +27,6 @@ std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t 
     // torpedo toggles, fighter positions, palette table, label style.
     auto v = std::make_unique<Viewer>();
     v->game_files = std::move(files);
-    v->free_random.seed(uint64_t(uint32_t(battle.seed)));
 
     // Start-up: the screen with its start-up colours and the font. The merge
     // of the pair files plays no part: the battle comes from the caller.
@@ -45,8 +44,16 @@ std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t 
     // colour 10. Its cells are cleared by the show's set-up, so only the record
     // and the text colour remain of it.
     v->battle = battle;
+    SetShowSeed(*v, battle.seed);
     set_text_colour(s, 10);
     return v;
+}
+
+void SetShowSeed(Viewer& v, int32_t seed) {
+    // Nothing of the start-up draws on the free generator: only the show's
+    // effects do, so its seed may be set last.
+    v.battle.seed = seed;
+    v.free_random.seed(uint64_t(uint32_t(seed)));
 }
 
 std::vector<std::string> GameFileWarnings(const std::string& resource_prefix) {

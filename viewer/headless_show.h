@@ -33,6 +33,12 @@ std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t 
 // own in-memory folder, whose file system has no unnamed private files).
 std::unique_ptr<Viewer> StartHeadlessViewer(const BattleRecord& battle, int16_t count, GameFiles files);
 
+// The battle's seed set to `seed`, with everything that the start of a
+// viewer takes from it (the free generator): a copy of a started viewer so
+// seeded is the viewer StartHeadlessViewer starts for the battle with that
+// seed.
+void SetShowSeed(Viewer& v, int32_t seed);
+
 // The show's set-up alone (arena, starting state, status panel): the screen as
 // it stands before the first tick.
 void SetUpShowScreen(Viewer& v);

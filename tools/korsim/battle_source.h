@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/battle_file.h"
@@ -42,11 +43,16 @@ struct BattleSource {
 // Runs a report's jobs over `battles` in order (RunInOrder). Returns false
 // when the battle file failed to deliver a record, which ends the run and is
 // told on standard error after what the report printed so far.
-template <class Result>
-bool PlayInOrder(const BattleSource& battles, int64_t count, int jobs, const std::function<Result(int64_t)>& work,
+// With a Worker type, as RunInOrder's: work(worker, i).
+template <class Result, class Worker = NoWorkerState, class Work>
+bool PlayInOrder(const BattleSource& battles, int64_t count, int jobs, const Work& work,
                  const std::function<bool(int64_t, Result&&)>& emit) {
     try {
-        RunInOrder<Result>(count, jobs, work, emit);
+        if constexpr (std::is_same_v<Worker, NoWorkerState>) {
+            RunInOrder<Result>(count, jobs, std::function<Result(int64_t)>(work), emit);
+        } else {
+            RunInOrder<Result, Worker>(count, jobs, std::function<Result(Worker&, int64_t)>(work), emit);
+        }
         return true;
     } catch (const UnreadableFile& e) {
         std::cout.flush();

@@ -45,12 +45,18 @@ struct WorkersUnavailable {
 // a job is thrown from here, in its job's turn, after the workers have ended;
 // so is one from emit. Throws WorkersUnavailable when the workers cannot be
 // started.
-template <class Result>
-void RunInOrder(int64_t count, int jobs, const std::function<Result(int64_t)>& work,
+//
+// With a Worker type, each worker has one Worker of its own, made on its
+// thread before its first job and dropped after its last, and work gets it
+// with each job: work(worker, i). A job may leave anything in it for the next
+// job of the same worker (a viewer to copy a started one into, say).
+template <class Result, class Worker>
+void RunInOrder(int64_t count, int jobs, const std::function<Result(Worker&, int64_t)>& work,
                 const std::function<bool(int64_t, Result&&)>& emit) {
     if (jobs <= 1) {
+        Worker own;
         for (int64_t i = 0; i < count; ++i)
-            if (!emit(i, work(i))) return;
+            if (!emit(i, work(own, i))) return;
         return;
     }
 
@@ -71,6 +77,7 @@ void RunInOrder(int64_t count, int jobs, const std::function<Result(int64_t)>& w
     bool stop = false;
 
     auto worker = [&] {
+        Worker own;
         std::unique_lock lock(mutex);
         for (;;) {
             room_ahead.wait(lock, [&] { return stop || next_job >= count || next_job < next_emit + window; });
@@ -79,7 +86,7 @@ void RunInOrder(int64_t count, int jobs, const std::function<Result(int64_t)>& w
             lock.unlock();
             Slot done;
             try {
-                done.result.emplace(work(i));
+                done.result.emplace(work(own, i));
             } catch (...) {
                 done.failure = std::current_exception();
             }
@@ -128,6 +135,15 @@ void RunInOrder(int64_t count, int jobs, const std::function<Result(int64_t)>& w
         if (slot.failure) std::rethrow_exception(slot.failure);
         if (!emit(i, std::move(*slot.result))) return;
     }
+}
+
+struct NoWorkerState {};
+
+template <class Result>
+void RunInOrder(int64_t count, int jobs, const std::function<Result(int64_t)>& work,
+                const std::function<bool(int64_t, Result&&)>& emit) {
+    RunInOrder<Result, NoWorkerState>(
+        count, jobs, [&](NoWorkerState&, int64_t i) { return work(i); }, emit);
 }
 
 }  // namespace korsim

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "common/fatal_error.h"
@@ -74,6 +77,33 @@ StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t
     }
 }
 
+StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v) {
+    try {
+        v = started;
+        kor::SetShowSeed(v, seed);
+        kor::PlayHeadless(v);
+        return {kor::OutcomeText(v), v.combat.tick, {}};
+    } catch (const kor::FatalError& e) {
+        return {kErrorResult, 0, e.message};
+    }
+}
+
+StartedBattle StartBattle(const ShowWay& way, const BattleSource& battles, int32_t n) {
+    StartedBattle b;
+    b.record = battles.Read(n);
+    try {
+        b.viewer = StartViewer(way, b.record, battles.count);
+    } catch (const kor::FatalError& e) {
+        b.error = e.message;
+    }
+    return b;
+}
+
+StartResult PlayStart(const StartedBattle& battle, int32_t seed, kor::Viewer& v) {
+    if (battle.viewer == nullptr) return {kErrorResult, 0, battle.error};
+    return PlayFrom(*battle.viewer, seed, v);
+}
+
 std::vector<std::pair<std::string, int>> ResultCounts(const BattleOdds& odds) {
     std::map<std::string, int> counted;  // in the order of the words
     for (const StartResult& s : odds.by_start) ++counted[s.result];
@@ -122,20 +152,84 @@ std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const Battl
     return row + "  this turn: " + odds.seed_result.result;
 }
 
+namespace {
+
+// The battles whose starts are in play, each started once, by the first
+// worker that comes to it, and dropped once its last job is handed back.
+// Workers run a bounded window of jobs ahead, so only a few are held at once.
+class StartedBattles {
+public:
+    StartedBattles(const ShowWay& way, const BattleSource& battles) : way_(way), battles_(battles) {}
+
+    // Battle n, started by the first caller; the others wait for it. An
+    // unreadable record is thrown to each of them.
+    std::shared_ptr<const StartedBattle> Get(int32_t n) {
+        std::shared_ptr<Entry> entry;
+        {
+            std::lock_guard lock(mutex_);
+            std::shared_ptr<Entry>& e = live_[n];
+            if (e == nullptr) e = std::make_shared<Entry>();
+            entry = e;
+        }
+        std::call_once(entry->once, [&] {
+            try {
+                entry->battle = std::make_shared<const StartedBattle>(StartBattle(way_, battles_, n));
+            } catch (...) {
+                entry->failure = std::current_exception();
+            }
+        });
+        if (entry->failure) std::rethrow_exception(entry->failure);
+        return entry->battle;
+    }
+
+    void Drop(int32_t n) {
+        std::lock_guard lock(mutex_);
+        live_.erase(n);
+    }
+
+private:
+    struct Entry {
+        std::once_flag once;
+        std::shared_ptr<const StartedBattle> battle;
+        std::exception_ptr failure;
+    };
+    const ShowWay& way_;
+    const BattleSource& battles_;
+    std::mutex mutex_;
+    std::map<int32_t, std::shared_ptr<Entry>> live_;
+};
+
+// A worker's own viewer, into which each of its starts copies the battle's
+// started one.
+struct StartWorker {
+    std::unique_ptr<kor::Viewer> viewer = std::make_unique<kor::Viewer>();
+};
+
+}  // namespace
+
 int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs) {
     const report::Charset charset = ReportCharset();
+    const ShowWay way = ShowWayOfThisRun();
+    StartedBattles started(way, battles);
     // Job j plays battle first + j / kJobsPerBattle from start j % kJobsPerBattle;
     // nothing (no result) is the own seed's job of a battle whose seed is one
     // of the starts.
     using JobResult = std::optional<StartResult>;
     const int64_t count = (int64_t{last} - first + 1) * kJobsPerBattle;
     auto battle_of = [&](int64_t job) { return static_cast<int32_t>(first + job / kJobsPerBattle); };
-    auto work = [&](int64_t job) -> JobResult {
-        const kor::BattleRecord record = battles.Read(battle_of(job));
+    auto work = [&](StartWorker& worker, int64_t job) -> JobResult {
         const int64_t start = job % kJobsPerBattle;
-        if (start != kOwnSeedJob) return PlayWithSeed(record, battles.count, static_cast<int32_t>(start));
-        if (IsAStart(record.seed)) return std::nullopt;
-        return PlayWithSeed(record, battles.count, record.seed);
+        if (way.drawing) {
+            // The reference: a fresh viewer for every show.
+            const kor::BattleRecord record = battles.Read(battle_of(job));
+            if (start != kOwnSeedJob) return PlayWithSeed(record, battles.count, static_cast<int32_t>(start));
+            if (IsAStart(record.seed)) return std::nullopt;
+            return PlayWithSeed(record, battles.count, record.seed);
+        }
+        const std::shared_ptr<const StartedBattle> battle = started.Get(battle_of(job));
+        if (start != kOwnSeedJob) return PlayStart(*battle, static_cast<int32_t>(start), *worker.viewer);
+        if (IsAStart(battle->record.seed)) return std::nullopt;
+        return PlayStart(*battle, battle->record.seed, *worker.viewer);
     };
 
     int status = 0;
@@ -147,7 +241,9 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
             odds.by_start[static_cast<size_t>(start)] = std::move(*result);
             return true;
         }
+        // The battle's last job: every one of its starts has been played.
         const int32_t n = battle_of(job);
+        started.Drop(n);
         const kor::BattleRecord record = battles.Read(n);
         odds.seed_result = result ? std::move(*result) : odds.by_start[static_cast<size_t>(record.seed)];
         written = WriteReportLine(json ? OddsJsonLine(n, record, odds) : OddsTableRow(n, record, odds, charset));
@@ -169,7 +265,7 @@ int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool js
         // is no point in playing on.
         return written;
     };
-    if (!PlayInOrder<JobResult>(battles, count, jobs, work, emit)) return kFileError;
+    if (!PlayInOrder<JobResult, StartWorker>(battles, count, jobs, work, emit)) return kFileError;
     return written ? status : kFileError;
 }
 

@@ -8,6 +8,7 @@
 // deals, 0 to 118, are all the courses a battle can take: played from each of
 // them, a battle gives its exact odds, with no sampling.
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "common/battle_record.h"
 #include "tools/korsim/battle_source.h"
 #include "viewer/report/battle_report.h"
+#include "tools/korsim/show_way.h"
 
 namespace korsim {
 
@@ -32,6 +34,20 @@ struct StartResult {
 // Plays the battle once, with the seed set to `seed` and everything else of
 // the record unchanged, as a plain korsim run plays it.
 StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t seed);
+
+// A battle's viewer started once for all of its starts (none: the start
+// stopped on `error`), and its record as played.
+struct StartedBattle {
+    kor::BattleRecord record = kor::ZeroRecord();
+    std::unique_ptr<const kor::Viewer> viewer;
+    std::string error;
+};
+StartedBattle StartBattle(const ShowWay& way, const BattleSource& battles, int32_t n);
+// The show of a copy of the started viewer with the seed set to `seed`, made
+// in `v` (any viewer the caller keeps for the purpose): what PlayWithSeed
+// gives, without starting a viewer again.
+StartResult PlayStart(const StartedBattle& battle, int32_t seed, kor::Viewer& v);
+StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v);
 
 // One battle's odds.
 struct BattleOdds {

@@ -7,6 +7,7 @@
 #include "common/fatal_error.h"
 #include "tools/korsim/job_runner.h"
 #include "tools/korsim/report_output.h"
+#include "tools/korsim/show_way.h"
 #include "viewer/headless_show.h"
 #include "viewer/report/battle_report.h"
 
@@ -23,10 +24,10 @@ struct BattleRun {
     std::string error;
 };
 
-BattleRun PlayBattle(const BattleSource& battles, int32_t n, bool json, report::Charset charset) {
+BattleRun PlayBattle(const ShowWay& way, const BattleSource& battles, int32_t n, bool json, report::Charset charset) {
     const kor::BattleRecord record = battles.Read(n);
     try {
-        auto v = kor::StartHeadlessViewer(record, battles.count);
+        auto v = StartViewer(way, record, battles.count);
         kor::PlayHeadless(*v);
         return {json ? report::JsonLine(n, *v) : report::TableRow(n, *v, charset), {}};
     } catch (const kor::FatalError& e) {
@@ -39,12 +40,13 @@ BattleRun PlayBattle(const BattleSource& battles, int32_t n, bool json, report::
 }  // namespace
 
 int ReportBattles(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs) {
+    const ShowWay way = ShowWayOfThisRun();
     const report::Charset charset = ReportCharset();
     int status = 0;
     // The report is what korsim is for: once it cannot be written there is
     // no point in playing on.
     bool written = json || WriteReportLine(report::TableHeader());
-    auto work = [&](int64_t i) { return PlayBattle(battles, static_cast<int32_t>(first + i), json, charset); };
+    auto work = [&](int64_t i) { return PlayBattle(way, battles, static_cast<int32_t>(first + i), json, charset); };
     auto emit = [&](int64_t i, BattleRun&& run) {
         written = WriteReportLine(run.line);
         if (!run.error.empty()) {

@@ -1,5 +1,6 @@
 // The show screen: the arena, the two picture panels with their colours
 // sorted apart, the status captions and figures, markers and shield rings.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -43,12 +44,17 @@ void PrintFigure(ScreenSurface& s, int row, int column, int16_t n, std::string_v
 bool Unarmed(const Combatant& c) { return c.beam_count == 0 && c.tube_count == 0 && c.bay_count == 0; }
 bool HasAmmoFigure(const Combatant& c) { return c.tube_count > 0 || c.bay_count > 0; }
 
-// Within the picture rectangle at (x0, 250), 106 x 101 pixels: every pixel of
-// colour 1..5 moves by `shift` (0: stays), every pixel of colour 6..11 becomes
-// black; 0 and 12..15 stay as drawn.
+// The picture rectangle at (x0, 250), 106 x 101 pixels, in which the colours
+// are sorted.
+PixelBox PictureSortBox(int x0) { return PixelBox{x0, kPictureY, x0 + 105, kPictureY + 100}; }
+
+// Within the picture rectangle at x0: every pixel of colour 1..5 moves by
+// `shift` (0: stays), every pixel of colour 6..11 becomes black; 0 and 12..15
+// stay as drawn.
 void SortPictureColours(ScreenSurface& s, int x0, int shift) {
-    for (int x = x0; x <= x0 + 105; ++x) {
-        for (int y = kPictureY; y <= kPictureY + 100; ++y) {
+    const PixelBox box = PictureSortBox(x0);
+    for (int x = box.left; x <= box.right; ++x) {
+        for (int y = box.top; y <= box.bottom; ++y) {
             const int c = read_pixel(s, x, y);
             if (c >= 1 && c <= 5) {
                 if (shift != 0) plot_point(s, x, y, c + shift);
@@ -107,6 +113,8 @@ void PrintCaptions(Viewer& v) {
 }
 
 }  // namespace
+
+std::array<PixelBox, 2> ShowReadBackAreas() { return {PictureSortBox(kLeftPictureX), PictureSortBox(kRightPictureX)}; }
 
 void PenAtMarkerBase(Viewer& v, int x) { plot_point(v.screen, x, kMarkerBaseY, 0); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The combat show and its parts. Every operation works on the viewer's current
 // battle and CombatState.
+#include <array>
 #include <cstdint>
 
 #include "viewer/combat/show_observer.h"
@@ -20,6 +21,10 @@ void FlickerPicture(Viewer& v, Side target, int rounds);
 
 // Arena and status panel
 void SetUpArena(Viewer& v);
+// The parts of the screen the show reads back: the two picture panels, whose
+// colours SetUpArena sorts apart pixel by pixel. A surface that keeps only
+// these (keep_only) plays the show as one that keeps every pixel.
+std::array<PixelBox, 2> ShowReadBackAreas();
 void StartCombatState(Viewer& v);
 void DrawStatusPanel(Viewer& v);
 void EraseMarkers(Viewer& v);

@@ -15,13 +15,14 @@ namespace {
 
 // Reads record `type` (1..10) of a weapon table into `buffer`. Any other type
 // reads nothing, so the buffer keeps whatever was loaded last. The file is
-// opened anew for each load (korview creates a missing one empty; read-only
-// when it is write-protected); bytes beyond its end arrive as zeros.
+// opened anew for each load, as the game files say (korview creates a missing
+// one empty, read-only when it is write-protected; the tools read the run's
+// copy); bytes beyond its end arrive as zeros.
 template <typename Record>
 void LoadWeaponRecord(const Viewer& v, const char* file_name, int16_t type, Record& buffer) {
     if (type < 1 || type > 10) return;
     unsigned char bytes[sizeof(Record)];
-    GameFileHandle f = OpenGameFile(v.game_files, file_name);
+    GameFile f = OpenGameFile(v.game_files, file_name);
     f.read_at(int64_t{type - 1} * int64_t{sizeof(Record)}, bytes);
     f.close();
     std::memcpy(&buffer, bytes, sizeof(Record));

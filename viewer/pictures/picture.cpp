@@ -1,6 +1,7 @@
 #include "viewer/pictures/picture.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -29,7 +30,7 @@ int16_t WordAt(const PictureArray& a, int k) {
 // Picture numbers are 16-bit, so the product never leaves the 32-bit range.
 int64_t RecordPosition(int n) { return int64_t(n - 1) * kPictureRecordSize + 1; }
 
-void WriteScratch(BinaryFile& f, const PictureArray& bytes) {
+void WriteScratch(ScratchRoundTrip& f, const PictureArray& bytes) {
     std::array<unsigned char, kScratchHeader + kPictureReadSize> out{};
     out[0] = kScratchMarker;
     // Bytes 1 to 4, the memory segment and offset, stay 0.
@@ -39,7 +40,7 @@ void WriteScratch(BinaryFile& f, const PictureArray& bytes) {
     f.write_at(0, out);
 }
 
-PictureArray ReadScratch(const BinaryFile& f) {
+PictureArray ReadScratch(const ScratchRoundTrip& f) {
     PictureArray bytes{};
     std::array<unsigned char, kScratchHeader> head{};
     f.read_at(0, head);
@@ -57,15 +58,15 @@ PictureArray ReadScratch(const BinaryFile& f) {
 // it: the file stays held (locked, when it is shared) from the write to the
 // end of the read, so no other round trip comes in between.
 PictureArray RoundTrip(const GameFiles& files, const PictureArray& record) {
-    GameFileHandle f;
+    std::optional<ScratchRoundTrip> f;
     try {
-        f = files.scratch.open_round_trip(files.prefix);
-        WriteScratch(f.file(), record);
+        f.emplace(files.scratch.open_round_trip(files.prefix));
+        WriteScratch(*f, record);
     } catch (const FatalError& e) {
         throw FatalError(std::string("Cannot write ") + kPictureScratchFileName, e.what());
     }
     try {
-        return ReadScratch(f.file());
+        return ReadScratch(*f);
     } catch (const FatalError& e) {
         throw FatalError(std::string("Cannot read back ") + kPictureScratchFileName, e.what());
     }
@@ -81,7 +82,7 @@ void draw_picture(ScreenSurface& s, PaletteTable& palette, const GameFiles& file
     {
         // A missing picture file reads as an empty one (korview creates it
         // empty), and a record beyond its end reads as zeros.
-        GameFileHandle f = OpenGameFile(files, kPictureFileName);
+        GameFile f = OpenGameFile(files, kPictureFileName);
         int64_t position = RecordPosition(n);
         if (position <= 0) throw FatalError("Bad record number", f.path() + " record " + std::to_string(n));
         f.read_at(position - 1, record);

@@ -25,6 +25,7 @@ namespace {
 int64_t Stroke(ScreenSurface& s, int64_t x, int64_t y, int dx, int dy, int64_t k, uint8_t colour) {
     const int64_t tx = x + dx * k, ty = y + dy * k;
     if (!Inside(x, y) || !Inside(tx, ty)) return RasterLine(s, x, y, tx, ty, colour);
+    if (!Keeps(s, x, y, tx, ty)) return k + 1;
     uint8_t* p = s.pixels.data() + size_t(y) * kScreenW + size_t(x);
     const ptrdiff_t step = dx + ptrdiff_t{dy} * kScreenW;
     for (int64_t j = 0; j <= k; ++j, p += step) *p = colour;
@@ -77,10 +78,11 @@ void run_draw_program(ScreenSurface& s, const DrawProgram& p) {
         return;
     }
     // The whole figure lies on the surface: every move's pixels are written
-    // without a test.
+    // without a test, when they are kept at all.
     const uint8_t text_colour = AttributeOf(s.text_colour);
     uint8_t* const pen = s.pixels.data() + size_t(y) * kScreenW + size_t(x);
-    for (int k = 0; k < p.move_count; ++k) {
+    const int moves = Keeps(s, x + p.min_x, y + p.min_y, x + p.max_x, y + p.max_y) ? p.move_count : 0;
+    for (int k = 0; k < moves; ++k) {
         const DrawProgram::Move& m = p.moves[size_t(k)];
         const uint8_t colour = m.colour < 0 ? text_colour : uint8_t(m.colour);
         uint8_t* q = pen + m.offset;

@@ -1,4 +1,5 @@
 // Points, lines, boxes and circles: clipped to the surface without a word.
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -8,11 +9,33 @@
 
 namespace kor {
 
-void plot_point(ScreenSurface& s, int x, int y, int colour) {
-    s.pen_x = PenValue(x);
-    s.pen_y = PenValue(y);
-    Charge(s, SetPixel(s, x, y, AttributeOf(colour)) * PaceCosts::pixel);
+namespace {
+
+// The steps of the midpoint method for radius r, each of which sets eight
+// points: what a circle wholly on the surface writes, by eights.
+constexpr int64_t MidpointSteps(int64_t r) {
+    int64_t x = 0, y = r, d = 1 - r, steps = 0;
+    for (;;) {
+        ++steps;
+        if (x >= y) return steps;
+        if (d >= 0) {
+            d += 2 * (x - y) + 5;
+            --y;
+        } else {
+            d += 2 * x + 3;
+        }
+        ++x;
+    }
 }
+
+// The radii the show draws, and many more, without the loop.
+constexpr std::array<int64_t, 64> kMidpointSteps = [] {
+    std::array<int64_t, 64> steps{};
+    for (size_t r = 0; r < steps.size(); ++r) steps[r] = MidpointSteps(int64_t(r));
+    return steps;
+}();
+
+}  // namespace
 
 void plot_point_text_colour(ScreenSurface& s, int x, int y) { plot_point(s, x, y, s.text_colour); }
 
@@ -51,6 +74,12 @@ void draw_circle(ScreenSurface& s, int cx, int cy, int r, int colour) {
     const int64_t X = cx, Y = cy, R = r;
     if (X + R < 0 || X - R >= kScreenW || Y + R < 0 || Y - R >= kScreenH) return;
     if (X - R >= 0 && X + R < kScreenW && Y - R >= 0 && Y + R < kScreenH) {
+        if (!Keeps(s, X - R, Y - R, X + R, Y + R)) {
+            // Nothing of it kept: only its count.
+            const int64_t steps = R < int64_t(kMidpointSteps.size()) ? kMidpointSteps[size_t(R)] : MidpointSteps(R);
+            Charge(s, 8 * steps * PaceCosts::pixel);
+            return;
+        }
         // Wholly on the surface: the midpoint method below, all eight
         // points of every step written without a test.
         // The rows y and x above and below the centre.

@@ -29,7 +29,8 @@ void put_image(ScreenSurface& s, int x, int y, std::span<const unsigned char> im
     }
     // Eight pixels at a time: plane p gives bit p of each pixel's attribute.
     const size_t whole = size_t(w) / 8, rest = size_t(w) % 8;
-    for (int64_t r = 0; r < h; ++r) {
+    const int64_t rows = Keeps(s, X, Y, X + w - 1, Y + h - 1) ? h : 0;
+    for (int64_t r = 0; r < rows; ++r) {
         const unsigned char* planes = image.data() + 4 + size_t(r) * row_bytes;
         uint8_t* out = s.pixels.data() + size_t(Y + r) * kScreenW + size_t(X);
         auto eight = [&](size_t byte) {

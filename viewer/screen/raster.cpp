@@ -95,9 +95,13 @@ int64_t LineOnSurface(ScreenSurface& s, int64_t x1, int64_t y1, int64_t dx, int6
 
 int64_t RasterLine(ScreenSurface& s, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t attribute) {
     const int64_t dx = x2 - x1, dy = y2 - y1;
-    if (Inside(x1, y1) && Inside(x2, y2)) return LineOnSurface(s, x1, y1, dx, dy, attribute);
-
     const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+    const bool keeps = Keeps(s, x1, y1, x2, y2);
+    if (Inside(x1, y1) && Inside(x2, y2)) {
+        // Every step's pixel is on the surface: one a step of the longer axis.
+        return keeps ? LineOnSurface(s, x1, y1, dx, dy, attribute) : std::max(adx, ady) + 1;
+    }
+
     const bool x_major = adx >= ady;
     // Step i (0..steps) along the major axis, the minor offset rounded from
     // i*minor/steps as above.
@@ -131,8 +135,11 @@ int64_t RasterLine(ScreenSurface& s, int64_t x1, int64_t y1, int64_t x2, int64_t
         const int64_t a = major_start + major_sign * i;
         const int64_t b = minor_start + minor_sign * m.off;
         if (b >= 0 && b < minor_size) {
-            uint8_t* p = x_major ? &s.pixels[size_t(b) * kScreenW + size_t(a)] : &s.pixels[size_t(a) * kScreenW + size_t(b)];
-            *p = attribute;
+            if (keeps) {
+                uint8_t* p = x_major ? &s.pixels[size_t(b) * kScreenW + size_t(a)]
+                                     : &s.pixels[size_t(a) * kScreenW + size_t(b)];
+                *p = attribute;
+            }
             ++written;
         } else if ((minor_sign > 0) == (b >= minor_size)) {
             // The minor coordinate only moves on: once past the surface's far
@@ -151,6 +158,7 @@ int64_t RasterFill(ScreenSurface& s, int64_t x1, int64_t y1, int64_t x2, int64_t
     const int64_t top = std::max<int64_t>(std::min(y1, y2), 0);
     const int64_t bottom = std::min<int64_t>(std::max(y1, y2), kScreenH - 1);
     if (left > right || top > bottom) return 0;
+    if (!Keeps(s, left, top, right, bottom)) return (right - left + 1) * (bottom - top + 1);
     const size_t width = size_t(right - left + 1);
     uint8_t* row = s.pixels.data() + size_t(top) * kScreenW + size_t(left);
     for (int64_t y = top; y <= bottom; ++y, row += kScreenW) FillPixels(row, attribute, width);

@@ -2,7 +2,9 @@
 // The clipped pixel loops under the drawing operations. Coordinates are 64-bit
 // so that no sum of a caller's values can overflow; only pixels inside the
 // surface are ever touched. Each returns the number of pixels it wrote, which
-// is what the pace clock charges for.
+// is what the pace clock charges for; on a surface that keeps only some areas
+// (keep_only) it returns the same number, and writes only where an operation
+// meets a kept area.
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -13,17 +15,16 @@
 
 namespace kor {
 
-inline bool Inside(int64_t x, int64_t y) { return x >= 0 && x < kScreenW && y >= 0 && y < kScreenH; }
-
-// Attributes are four bits; a larger colour number keeps its low four bits,
-// as the display's four planes would.
-inline uint8_t AttributeOf(int colour) { return uint8_t(colour & 15); }
-
-inline int64_t SetPixel(ScreenSurface& s, int64_t x, int64_t y, uint8_t attribute) {
-    if (!Inside(x, y)) return 0;
-    s.pixels[size_t(y) * kScreenW + size_t(x)] = attribute;
-    return 1;
+// Whether an operation that touches no pixel outside this box (corners in
+// any order, on the surface or not) must write its pixels: the surface keeps
+// every pixel, or the box meets one of its kept areas. Where it does not, the
+// operation only counts what it would write.
+inline bool Keeps(const ScreenSurface& s, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    if (s.kept.all) return true;
+    return s.kept.meets(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
 }
+
+
 
 // The line from (x1, y1) to (x2, y2), both ends included: horizontal,
 // vertical and 45-degree lines exactly, any other as an integer line that
@@ -78,18 +79,5 @@ inline void FillPixels(uint8_t* p, uint8_t v, size_t n) {
 // Every pixel of the rectangle with these corners, in either order.
 int64_t RasterFill(ScreenSurface& s, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t attribute);
 
-// The pace clock's charge for an operation. Without a presenter no frame can
-// come due, so only the time moves.
-inline void Charge(ScreenSurface& s, int64_t cost_ns) {
-    if (s.presenter == nullptr) {
-        s.clock.now_ns += cost_ns;
-    } else {
-        advance_clock(s, cost_ns);
-    }
-}
-
-// Pen coordinates are 16-bit; a position beyond that range wraps as the
-// 16-bit pen of the system would.
-inline int16_t PenValue(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 
 }  // namespace kor

@@ -1,5 +1,7 @@
 #include "viewer/screen/screen_surface.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "common/fatal_error.h"
@@ -21,7 +23,14 @@ constexpr std::array<int32_t, 16> kOpeningColours{
 constexpr int kCentreX = kScreenW / 2, kCentreY = kScreenH / 2;
 
 void ClearAll(ScreenSurface& s) {
-    s.pixels.fill(0);
+    if (s.kept.all) {
+        s.pixels.fill(0);
+    } else {
+        for (int k = 0; k < s.kept.area_count; ++k) {
+            const PixelBox& a = s.kept.areas[size_t(k)];
+            RasterFill(s, a.left, a.top, a.right, a.bottom, 0);
+        }
+    }
     s.text_row = 1;
     s.text_col = 1;
     s.pen_x = kCentreX;
@@ -72,9 +81,50 @@ void set_text_position(ScreenSurface& s, int row, int column) {
     s.text_col = column;
 }
 
-int read_pixel(const ScreenSurface& s, int x, int y) {
-    if (!Inside(x, y)) return -1;
-    return s.pixels[size_t(y) * kScreenW + size_t(x)];
+void keep_only(ScreenSurface& s, std::span<const PixelBox> areas) {
+    if (!s.kept.all) throw std::logic_error("keep_only: the surface already keeps only some of its pixels");
+    if (areas.size() > size_t{KeptPixels::kMaxAreas}) throw std::logic_error("keep_only: too many areas");
+    KeptPixels kept;
+    kept.all = false;
+    kept.row_areas.fill(0);
+    kept.column_areas.fill(0);
+    for (const PixelBox& a : areas) {
+        const uint8_t bit = uint8_t(1u << kept.area_count);
+        for (int y = std::max(a.top, 0); y <= std::min(a.bottom, kScreenH - 1); ++y) kept.row_areas[size_t(y)] |= bit;
+        for (int x = std::max(a.left, 0); x <= std::min(a.right, kScreenW - 1); ++x) kept.column_areas[size_t(x)] |= bit;
+        kept.areas[size_t(kept.area_count++)] = a;
+        if (kept.area_count == 1) {
+            kept.bound = a;
+        } else {
+            kept.bound = PixelBox{std::min(kept.bound.left, a.left), std::min(kept.bound.top, a.top),
+                                  std::max(kept.bound.right, a.right), std::max(kept.bound.bottom, a.bottom)};
+        }
+    }
+    s.kept = kept;
+}
+
+ScreenSurface& ScreenSurface::operator=(const ScreenSurface& o) {
+    if (this == &o) return *this;
+    static_cast<SurfaceState&>(*this) = o;
+    if (o.kept.all) {
+        pixels = o.pixels;
+        return *this;
+    }
+    for (int k = 0; k < o.kept.area_count; ++k) {
+        const PixelBox& a = o.kept.areas[size_t(k)];
+        const int64_t left = std::max(a.left, 0), right = std::min(a.right, kScreenW - 1);
+        const int64_t top = std::max(a.top, 0), bottom = std::min(a.bottom, kScreenH - 1);
+        for (int64_t y = top; left <= right && y <= bottom; ++y) {
+            const size_t at = size_t(y) * kScreenW + size_t(left);
+            std::copy_n(o.pixels.begin() + ptrdiff_t(at), right - left + 1, pixels.begin() + ptrdiff_t(at));
+        }
+    }
+    return *this;
+}
+
+void refuse_unkept_read(int x, int y) {
+    throw std::logic_error("read_pixel: (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") is not kept by this surface");
 }
 
 }  // namespace kor

@@ -67,13 +67,15 @@ int Cp437FromUnicode(char32_t ch) {
 void print_text(ScreenSurface& s, std::string_view text, LineEnd end) {
     // Each character fills the cell at the cursor and moves it one column on;
     // cells beyond the grid are not drawn.
-    if (s.text_row >= 1 && s.text_row <= kRows) {
+    const int64_t first = s.text_col;
+    // The characters that land on columns 1 to kColumns.
+    const int64_t from = std::max<int64_t>(0, 1 - first);
+    const int64_t to = std::min<int64_t>(int64_t(text.size()), kColumns + 1 - first);
+    const int64_t top = int64_t(s.text_row - 1) * kCellH;
+    if (s.text_row >= 1 && s.text_row <= kRows && from < to &&
+        Keeps(s, (first + from - 1) * kCellW, top, (first + to - 1) * kCellW - 1, top + kCellH - 1)) {
         const Word16 ink = Word16{} + AttributeOf(s.text_colour);
-        uint8_t* row = s.pixels.data() + size_t(s.text_row - 1) * kCellH * kScreenW;
-        const int64_t first = s.text_col;
-        // The characters that land on columns 1 to kColumns.
-        const int64_t from = std::max<int64_t>(0, 1 - first);
-        const int64_t to = std::min<int64_t>(int64_t(text.size()), kColumns + 1 - first);
+        uint8_t* row = s.pixels.data() + size_t(top) * kScreenW;
         for (int64_t i = from; i < to; ++i) {
             const auto code = static_cast<unsigned char>(text[size_t(i)]);
             DrawCell(row + size_t(first + i - 1) * kCellW, kCellRows[code], ink);

@@ -62,7 +62,7 @@ std::vector<unsigned char> encode_font(const GlyphFont& font) {
 void load_font(GlyphFont& font, const GameFiles& files) {
     // A missing or short font file reads as zeros: the affected glyphs are
     // empty and the viewer runs on without letters.
-    GameFileHandle f = OpenGameFile(files, kFontFileName);
+    GameFile f = OpenGameFile(files, kFontFileName);
     std::vector<unsigned char> bytes(kFontBytes);
     f.read_at(0, bytes);
     f.close();

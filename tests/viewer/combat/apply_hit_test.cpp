@@ -243,21 +243,17 @@ TEST_F(WeaponTables, EncodedTablesReadBackTypeByType) {
     EXPECT_EQ(Bytes(v_->beam_spec.unused), std::vector<unsigned char>(12, 0));
 }
 
-// A run that keeps its game files open (the web page's way) lends the kept
-// file to each load: nothing is looked up or created by name again.
-TEST_F(WeaponTables, KeptTablesAreLentToEveryLoad) {
+// Tables read once at the start of a run (the tools' and the page's way) are
+// lent to every load: the file is never looked up by name again.
+TEST_F(WeaponTables, TablesReadOnceAreLentToEveryLoad) {
     WriteTable("BEAMSPEC.DAT", 360);
-    v_->game_files.kept = std::make_shared<KeptGameFiles>();
-    v_->game_files.kept->emplace(kBeamSpecFileName, OpenReadOnlyFile(dir_ + "/BEAMSPEC.DAT"));
+    v_->game_files = ReadGameFilesOnce(dir_ + "/");
     std::filesystem::remove(dir_ + "/BEAMSPEC.DAT");
     LoadBeamSpec(*v_, 10);
     EXPECT_EQ(Bytes(v_->beam_spec), Expected(324, 36, 360));
-    LoadBeamSpec(*v_, 1);  // still open after the first load
+    LoadBeamSpec(*v_, 1);
     EXPECT_EQ(Bytes(v_->beam_spec), Expected(0, 36, 360));
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/BEAMSPEC.DAT"));
-    // A table the run does not keep still goes by name.
-    LoadTorpSpec(*v_, 1);
-    EXPECT_TRUE(std::filesystem::exists(dir_ + "/TORPSPEC.DAT"));
 }
 
 // Each load opens the table anew, so every change to the file shows at the

@@ -207,10 +207,9 @@ TEST_F(DrawPicture, UnwritableScratchFileStopsNamingTheCause) {
     }
 }
 
-// The page's scratch file: "temp.jex" opened at the first round trip and kept
-// open, so later pictures pass through the same file without a look-up by
-// name, and draw what the named file would have drawn.
-TEST_F(DrawPicture, AKeptScratchFileIsOpenedOnceAndDrawsTheSame) {
+// A round trip in memory (the tools' and the page's way) draws what the
+// named scratch file draws, and no file of that name is made.
+TEST_F(DrawPicture, ARoundTripInMemoryDrawsTheSame) {
     WritePictures({PictureRecordBytes(EncodePlanarImage(21, 11, Pattern(21, 11)), SomeColours()),
                    PictureRecordBytes(EncodePlanarImage(9, 30, Pattern(9, 30, 5)), SomeColours(7))});
     draw_picture(*s, palette, files, 10, 250, 1, false);
@@ -218,17 +217,15 @@ TEST_F(DrawPicture, AKeptScratchFileIsOpenedOnceAndDrawsTheSame) {
     const auto by_name = s->pixels;
     const PaletteTable palette_by_name = palette;
 
-    GameFiles kept = files;
-    kept.scratch = ScratchFile::KeptOpen();
-    EXPECT_FALSE(kept.scratch.is_private());
+    GameFiles in_memory = files;
+    in_memory.scratch = ScratchFile::InMemory();
+    EXPECT_FALSE(in_memory.scratch.is_private());
     fs::remove(dir / "temp.jex");
     s->pixels.fill(0);
     palette = {};
-    draw_picture(*s, palette, kept, 10, 250, 1, false);
-    ASSERT_TRUE(fs::exists(dir / "temp.jex"));
-    fs::remove(dir / "temp.jex");
-    draw_picture(*s, palette, kept, 330, 250, 2, true);
-    EXPECT_FALSE(fs::exists(dir / "temp.jex"));  // the second went through the kept file
+    draw_picture(*s, palette, in_memory, 10, 250, 1, false);
+    draw_picture(*s, palette, in_memory, 330, 250, 2, true);
+    EXPECT_FALSE(fs::exists(dir / "temp.jex"));
     EXPECT_EQ(s->pixels, by_name);
     for (int a = 1; a <= 5; ++a) {
         EXPECT_EQ(palette[size_t(a)].red, palette_by_name[size_t(a)].red) << a;
