@@ -38,13 +38,13 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
 # The web player: the engine in WebAssembly and its page, with the demo game
-# folder written by the native kordemo, in $(WEB_BUILD)/site/.
+# folder written by the native kordemo, in $(WEB_BUILD)/site/ (served), and
+# the same page as one file, $(WEB_BUILD)/korweb.html (opened from disk).
 web: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kordemo
-	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKOR_KORDEMO=$(abspath $(BUILD))/bin/kordemo $(CMAKE_FLAGS)
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	web/make_demo_bundle.sh $(BUILD)/bin/kordemo $(WEB_BUILD)/site/demo
 
 web-demo: web
 	@echo "korweb: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
