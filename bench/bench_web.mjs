@@ -155,7 +155,7 @@ try {
     return (100 * (cpuSeconds() - c)) / ((performance.now() - w) / 1000);
   }
   console.log(`the page paused: ${(await idleShare()).toFixed(1)} % of a core`);
-  await page.evaluate(() => window.korweb.seekTime(0).then(() => window.korweb.resume()));
+  await page.evaluate(() => { window.korweb.seekTime(0); window.korweb.resume(); });
   await new Promise((r) => setTimeout(r, 1000));
   const c0 = cpuSeconds(), w0 = performance.now();
   await new Promise((r) => setTimeout(r, 10000));

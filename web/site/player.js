@@ -91,10 +91,22 @@
   let fromDemo = false;
   let loadCount = 0;    // a newer load makes an older one give up
   let demoFiles = null; // the demo's files by name, once fetched
+  let loading = 0;      // loads under way
+  let loadsEnded = 0;   // loads that have ended, however
 
   // The files of a game folder: any File objects; only their names count,
   // and the engine matches them without regard to case.
   async function load(files, demo = false) {
+    ++loading;
+    try {
+      await loadFolder(files, demo);
+    } finally {
+      --loading;
+      ++loadsEnded;
+    }
+  }
+
+  async function loadFolder(files, demo) {
     const m = await engineReady;
     const mine = ++loadCount;
     closePlayer();
@@ -124,19 +136,21 @@
         gameFiles.join(', '));
       return;
     }
-    // 2. The font, pictures and weapon tables that the files lack: the demo's.
-    if (!demo) await borrowGameFiles(names);
-    if (mine !== loadCount) return;
-    // 3. The battle file, refused when it cannot be one.
-    const folder = call('korweb_open', ['string'], [names.join('\n')]);
+    // 2. The battle file, refused when it cannot be one.
+    let folder = call('korweb_open', ['string'], [names.join('\n')]);
+    const check = folder.file ? call('korweb_check', [], []) : { refused: '' };
+    if (check.refused) {
+      message('error', check.refused);
+      return;
+    }
     if (folder.error) {
       message('error', folder.error + (/^No battle file/.test(folder.error) ? ': ' + names.join(', ') : ''));
       return;
     }
-    const check = call('korweb_check', [], []);
-    if (check.refused) {
-      message('error', check.refused);
-      return;
+    // 3. The font, pictures and weapon tables that the files lack: the demo's.
+    if (!demo && await borrowGameFiles(names)) {
+      if (mine !== loadCount) return;
+      folder = call('korweb_open', ['string'], [names.join('\n')]);
     }
     for (const w of folder.warnings) message('warning', w);
     if (check.warning) message('warning', check.warning + '; the list holds the ' + check.held + ' that are there');
@@ -155,25 +169,29 @@
   }
 
   // Where the user's folder lacks one of the game's own files, or has it
-  // empty, the demo's is used in its place, and a message says so.
+  // empty, the demo's is used in its place, and a message says so. Says
+  // whether it borrowed any.
   async function borrowGameFiles(names) {
     const lacking = gameFiles.filter((g) => {
       const have = names.find((n) => n.toUpperCase() === g);
       return !have || engine.FS.stat(GAME_DIR + '/' + have).size === 0;
     });
-    if (lacking.length === 0) return;
+    if (lacking.length === 0) return false;
     let demo;
     try {
       demo = await demoFileBytes();
     } catch {
-      return;  // no demo to borrow from: the engine's warnings say what is missing
+      return false;  // no demo to borrow from: the engine's warnings say what is missing
     }
     for (const g of lacking) {
       const have = names.find((n) => n.toUpperCase() === g) || g;
       engine.FS.writeFile(GAME_DIR + '/' + have, demo.get(g));
       if (!names.includes(have)) names.push(have);
-      message('warning', g + ' is missing from the files chosen (or empty): the demo\'s is used in its place');
     }
+    const listing = lacking.length === 1 ? lacking[0] : lacking.slice(0, -1).join(', ') + ' and ' + lacking.at(-1);
+    message('warning', listing + (lacking.length === 1 ? ' is' : ' are') + ' missing from the files chosen (or empty): ' +
+      'the demo\'s ' + (lacking.length === 1 ? 'is' : 'are') + ' used in ' + (lacking.length === 1 ? 'its place' : 'their place'));
+    return true;
   }
 
   // The demo game's files by name.
@@ -354,6 +372,10 @@
       cell(tr, r.result);
       cell(tr, r.ticks, 'num');
     }
+    // What a screen reader says as the row takes the focus.
+    const outcome = r.error ? 'error: ' + r.error : r.result === undefined ? 'not played yet' : r.result + ' at tick ' + r.ticks;
+    tr.setAttribute('aria-label', 'Battle ' + r.battle + ': ' + r.left.name + ' (' + r.left.owner + ') against ' + r.right.name +
+      (r.right.planet ? ' (planet, ' : ' (') + r.right.owner + '), ' + outcome);
     return tr;
   }
 
@@ -371,13 +393,12 @@
   function drawRows() {
     const table = $('battles');
     table.setAttribute('aria-rowcount', String(shown.length + 1));
-    if ($('list').hidden) return;
     const h = rowHeight();
     const top = body.getBoundingClientRect().top;
     let first = Math.max(0, Math.floor(-top / h) - SPARE_ROWS);
     let last = Math.min(shown.length, Math.ceil((window.innerHeight - top) / h) + SPARE_ROWS);
     if (last < first) last = first;
-    const focused = body.contains(document.activeElement);
+    const focused = body.contains(document.activeElement) && current < shown.length;
     if (focused) {
       first = Math.min(first, current);
       last = Math.max(last, current + 1);
@@ -387,10 +408,14 @@
     parts.push(spacer((shown.length - last) * h));
     body.replaceChildren(...parts);
     drawn = { first, last };
-    if (focused) rowAt(current).focus({ preventScroll: true });
+    if (focused) focusRow(current);
   }
 
   function rowAt(place) { return body.children[place - drawn.first + 1]; }
+  function focusRow(place) {
+    const tr = rowAt(place);
+    if (tr && tr.dataset.battle) tr.focus({ preventScroll: true });
+  }
 
   // Moves the current row, scrolling it into sight.
   function moveCurrent(place) {
@@ -401,7 +426,7 @@
     if (top < 0) window.scrollBy(0, top);
     else if (top + h > window.innerHeight) window.scrollBy(0, top + h - window.innerHeight);
     drawRows();
-    rowAt(current).focus({ preventScroll: true });
+    focusRow(current);
   }
 
   let drawPending = 0;
@@ -640,7 +665,7 @@
     if (row) {
       current = Number(row.getAttribute('aria-rowindex')) - 2;
       drawRows();
-      rowAt(current).focus({ preventScroll: true });
+      focusRow(current);
     }
   }
 
@@ -811,8 +836,14 @@
   // ---------------------------------------------------------------------
   $('choose-files').addEventListener('click', () => $('files').click());
   $('choose-folder').addEventListener('click', () => $('folder').click());
-  $('files').addEventListener('change', (e) => load([...e.target.files]));
-  $('folder').addEventListener('change', (e) => load([...e.target.files]));
+  // The pickers forget their choice, so that the same files can be chosen again.
+  for (const id of ['files', 'folder']) {
+    $(id).addEventListener('change', (e) => {
+      const chosen = [...e.target.files];
+      e.target.value = '';
+      load(chosen);
+    });
+  }
   $('demo').addEventListener('click', () => loadDemo());
   $('help-button').addEventListener('click', openHelp);
   $('player-filter').addEventListener('change', () => { current = 0; orderRows(); });
@@ -846,6 +877,8 @@
   });
   document.addEventListener('keydown', onKey);
   window.addEventListener('resize', () => { fitScreen(); drawRowsSoon(); });
+  // The controls take a second line when their texts grow: the screen makes room.
+  new ResizeObserver(() => fitScreen()).observe(document.querySelector('#player .controls'));
   window.addEventListener('scroll', drawRowsSoon, { passive: true });
   window.addEventListener('popstate', followHistory);
   document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
@@ -860,7 +893,8 @@
     load: (files) => load(files),
     loadDemo,
     battles: () => rows.map((r) => structuredClone(r)),
-    listed: () => listed === rows.length,
+    listed: () => loading === 0 && listed === rows.length,
+    loadsEnded: () => loadsEnded,
     play,
     pause,
     resume,
