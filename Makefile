@@ -20,7 +20,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DKOR_WEB_BUILD=$(abspath $(WEB_BUILD)) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test, once in the normal build and once under the sanitizers.
@@ -41,7 +41,7 @@ test-asan: deps
 # folder written by the native kordemo, in $(WEB_BUILD)/site/ (served), and
 # the same page as one file, $(WEB_BUILD)/korweb.html (opened from disk).
 web: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DKOR_WEB_BUILD=$(abspath $(WEB_BUILD)) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kordemo
 	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKOR_KORDEMO=$(abspath $(BUILD))/bin/kordemo $(CMAKE_FLAGS)
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
@@ -65,12 +65,13 @@ bench: build
 fuzz: deps
 	scripts/fuzz.sh $(or $(FUZZ_SECONDS),60)
 
-# The programs, their manual pages and the README under $(DESTDIR)$(PREFIX).
+# The programs, their manual pages and the README under $(DESTDIR)$(PREFIX),
+# and the web player's page when make web has built it.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-# The Debian package $(BUILD)/korkit_VERSION_amd64.deb.
-package: build
+# The Debian package $(BUILD)/korkit_VERSION_amd64.deb, with the web player.
+package: build web
 	cmake --build $(BUILD) --target package
 
 # The README's set-up commands in a pristine Debian 12 root (needs root).
