@@ -20,7 +20,8 @@
   const SHIFT_STEP_MS = 5000;   // Shift+arrow
   const EVENT_STEP_MS = 10000;  // J and L where the show reports no events
   const SLICE_MS = 12;          // the list's outcomes are played in slices this long
-  const LINK_EVERY_MS = 400;    // the address is rewritten at most this often
+  const LINK_EVERY_MS = 400;    // the address is rewritten at most this often at seeks,
+  const LINK_PLAYING_MS = 2000; // and this often while playing (each change costs the browser a tenth of a core)
 
   // ---------------------------------------------------------------------
   // [SECTION] The engine
@@ -778,15 +779,15 @@
   // The address names the moment on show: #battle=4&tick=300 (after files
   // are loaded), or with the demo #demo&battle=4&tick=300, which loads it
   // first. It follows the show while it plays and at every seek, at most
-  // every LINK_EVERY_MS (browsers refuse an address changed too often), the
-  // last change always written.
+  // every LINK_PLAYING_MS or LINK_EVERY_MS (browsers refuse an address
+  // changed too often), the last change always written.
   let linkWritten = 0, linkTimer = 0;
   const linkOf = (battle, tick) => '#' + (fromDemo ? 'demo&' : '') + 'battle=' + battle + '&tick=' + tick;
   const listLink = () => (fromDemo ? '#demo' : location.pathname + location.search);
 
   function writeLink() {
     if (!player.battle || linkTimer) return;
-    const wait = linkWritten + LINK_EVERY_MS - performance.now();
+    const wait = linkWritten + (player.playing ? LINK_PLAYING_MS : LINK_EVERY_MS) - performance.now();
     if (wait > 0) {
       linkTimer = setTimeout(() => { linkTimer = 0; writeLink(); }, wait);
       return;

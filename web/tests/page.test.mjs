@@ -587,10 +587,10 @@ test('the address follows the show; Back returns to the list; a link without fil
   await loaded(page);
   await page.locator('#battles tbody tr[data-battle="9"]').click();
   await page.waitForFunction(() => window.korweb.state().battle === 9);
-  await sleep(1500);
+  await sleep(2500);
   await page.waitForFunction(() => {
     const m = location.hash.match(/^#demo&battle=9&tick=(\d+)$/);
-    return m && Number(m[1]) > 20 && Math.abs(Number(m[1]) - window.korweb.state().tick) < 40;
+    return m && Number(m[1]) > 20 && Math.abs(Number(m[1]) - window.korweb.state().tick) < 80;
   });
   await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(120); });
   await page.waitForFunction(() => location.hash === '#demo&battle=9&tick=120');
