@@ -29,7 +29,7 @@ deps-demo:
 	@scripts/install-deps.sh demo
 
 build: deps
-	cmake -S . -B $(BUILD) -DKOR_WITH_TESTS=ON -DKOR_WITH_BENCH=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DKOR_WITH_TESTS=ON -DKOR_WITH_BENCH=ON -DKOR_WEB_BUILD=$(abspath $(WEB_BUILD)) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The programs alone (a build directory made by make build keeps its tests).
@@ -53,13 +53,13 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
 # The web player: the engine in WebAssembly and its page, with the demo game
-# folder written by the native kordemo, in $(WEB_BUILD)/site/.
+# folder written by the native kordemo, in $(WEB_BUILD)/site/ (served), and
+# the same page as one file, $(WEB_BUILD)/korweb.html (opened from disk).
 web: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DKOR_WEB_BUILD=$(abspath $(WEB_BUILD)) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kordemo
-	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKOR_KORDEMO=$(abspath $(BUILD))/bin/kordemo $(CMAKE_FLAGS)
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	web/make_demo_bundle.sh $(BUILD)/bin/kordemo $(WEB_BUILD)/site/demo
 
 web-demo: web
 	@echo "korweb: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
@@ -80,15 +80,17 @@ bench: build
 fuzz: deps
 	scripts/fuzz.sh $(or $(FUZZ_SECONDS),60)
 
-# The programs, their manual pages and the README under $(DESTDIR)$(PREFIX).
+# The programs, their manual pages and the README under $(DESTDIR)$(PREFIX),
+# and the web player's page when make web has built it.
 install: build-programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-# The Debian package $(PACKAGE_BUILD)/korkit_VERSION_amd64.deb: the programs
-# built apart with Debian's build flags.
-package:
+# The Debian package $(PACKAGE_BUILD)/korkit_VERSION_amd64.deb, with the web
+# player: the programs built apart with Debian's build flags.
+package: web
 	@scripts/install-deps.sh package
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOR_WITH_TESTS=OFF -DKOR_WITH_BENCH=OFF $(CMAKE_FLAGS) \
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOR_WITH_TESTS=OFF -DKOR_WITH_BENCH=OFF \
+	  -DKOR_WEB_BUILD=$(abspath $(WEB_BUILD)) $(CMAKE_FLAGS) \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package

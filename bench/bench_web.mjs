@@ -3,7 +3,9 @@
 //   seekTick to random ticks of the heavy battle in Chromium: median within
 //     16 ms, none above 50 ms;
 //   the site without the demo bundle: at most 400 KB compressed (gzip -9);
-//   playing at the default pace: under 25 % of a core in headless Chromium.
+//   playing at the default pace: under 25 % of a core in headless Chromium;
+//   a 32,767-battle file listed (every row's number and sides on the page)
+//     within 2 s; its outcomes played after, a slice at a time.
 //
 //   node bench/bench_web.mjs SITE_DIR BIN_DIR
 import { execFileSync } from 'node:child_process';
@@ -83,14 +85,14 @@ try {
     const a = performance.now();
     await input.uploadFile(...[name, ...support.gameFiles].map((f) => path.join(dir, f)));
     await page.waitForFunction((n) => document.getElementById('source').textContent.startsWith(n + ': ') &&
-      window.korweb.battles().length === 20, { polling: 'raf' }, name);
+      window.korweb.listed() && window.korweb.battles().length === 20, { polling: 'raf' }, name);
     inChromium.push((performance.now() - a) / repeats);
   }
   const chromium = Math.min(...inChromium.slice(1));
   console.log(`heavy show in Chromium (lists of twenty copies, with loading the files): ${inChromium.map((x) => x.toFixed(2)).join(', ')} ms a show`);
   report('heavy show, wasm in Chromium over native', chromium / native, 'x', '2.5x at most', chromium / native <= 2.5);
   await input.uploadFile(...['heavy.dat', ...support.gameFiles].map((f) => path.join(dir, f)));
-  await page.waitForFunction(() => window.korweb.battles().length === 1);
+  await page.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 1);
   const opened = await page.evaluate(async () => {
     const a = performance.now();
     await window.korweb.play(1);
@@ -155,7 +157,7 @@ try {
     return (100 * (cpuSeconds() - c)) / ((performance.now() - w) / 1000);
   }
   console.log(`the page paused: ${(await idleShare()).toFixed(1)} % of a core`);
-  await page.evaluate(() => window.korweb.seekTime(0).then(() => window.korweb.resume()));
+  await page.evaluate(() => { window.korweb.seekTime(0); window.korweb.resume(); });
   await new Promise((r) => setTimeout(r, 1000));
   const c0 = cpuSeconds(), w0 = performance.now();
   await new Promise((r) => setTimeout(r, 10000));
@@ -167,6 +169,23 @@ try {
   const share = (100 * (c1 - c0)) / ((w1 - w0) / 1000);
   console.log(`played to ${(state.ms / 1000).toFixed(1)} s, tick ${state.tick}, at speed ${state.speed}`);
   report('playing at the default pace, all Chromium processes', share, '% of a core', 'under 25 %', share < 25);
+  await page.evaluate(() => window.korweb.pause());
+
+  // 5. The largest file there can be: 32,767 battles, the demo's over and over.
+  const hst = fs.readFileSync(path.join(dir, 'KOR.HST'));
+  const held = hst.readInt16LE(0);
+  const big = Buffer.alloc(2 + 100 * 32767);
+  big.writeInt16LE(32767, 0);
+  for (let i = 0; i < 32767; i++) hst.copy(big, 2 + 100 * i, 2 + 100 * (i % held), 102 + 100 * (i % held));
+  fs.writeFileSync(path.join(dir, 'big.hst'), big);
+  const listStart = performance.now();
+  await input.uploadFile(...['big.hst', ...support.gameFiles].map((f) => path.join(dir, f)));
+  await page.waitForFunction(() => document.getElementById('battles').getAttribute('aria-rowcount') === '32768' &&
+    document.querySelector('#battles tbody tr[data-battle]'), { polling: 'raf', timeout: 60_000 });
+  const listMs = performance.now() - listStart;
+  report('32,767 battles listed (numbers and sides, with loading the files)', listMs / 1000, 's', '2 s at most', listMs <= 2000);
+  while (!(await page.evaluate(() => window.korweb.listed()))) await new Promise((r) => setTimeout(r, 1000));
+  console.log(`their outcomes played, filling the list as they come: ${((performance.now() - listStart) / 1000).toFixed(1)} s`);
 } finally {
   for (const f of cleanups.reverse()) await f();
 }

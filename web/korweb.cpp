@@ -7,7 +7,10 @@
 // The only code of the tool set that includes emscripten.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,7 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/battle_file.h"
+#include "common/data_dir.h"
 #include "common/fatal_error.h"
+#include "viewer/headless_show.h"
 #include "web/game_folder.h"
 #include "web/show_timeline.h"
 
@@ -42,6 +47,55 @@ const char* Reply(std::string text) {
     Session& s = TheSession();
     s.reply = std::move(text);
     return s.reply.c_str();
+}
+
+std::string Dump(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// What another kind of file starts with, for the message that refuses it.
+struct Signature {
+    std::string_view bytes;
+    const char* kind;
+};
+constexpr Signature kOtherFormats[] = {
+    {"\x89PNG", "a PNG picture"}, {"GIF8", "a GIF picture"},      {"PK\x03\x04", "a ZIP archive"},
+    {"\xFF\xD8\xFF", "a JPEG picture"}, {"%PDF", "a PDF document"}, {"\x1F\x8B", "a gzip archive"},
+};
+
+// Why the bytes cannot be a battle file, or empty. Every owner the game
+// writes is a player, 1 to 11, and so every record holds zero bytes (the
+// owners' high bytes): a file without one is text, not records.
+std::string WhyNotBattles(const kor::BattleFile& f, int16_t count, int32_t held) {
+    std::string head(8, '\0');
+    f.read_at(0, std::span(reinterpret_cast<unsigned char*>(head.data()), head.size()));
+    for (const Signature& s : kOtherFormats)
+        if (f.length() >= int64_t(s.bytes.size()) && head.starts_with(s.bytes)) return std::string("it is ") + s.kind;
+    if (count < 0) return "its count of battles is negative (" + std::to_string(count) + ")";
+    const int32_t records = std::min<int32_t>(held, count);
+    bool any_zero = false;
+    for (int32_t k = 1; k <= records && !any_zero; ++k) {
+        const kor::RecordBytes bytes = kor::ReadRecordBytes(f, k);
+        any_zero = std::find(bytes.begin(), bytes.end(), 0) != bytes.end();
+    }
+    if (records > 0 && !any_zero) return "it is text";
+    for (int32_t k = 1; k <= records; ++k) {
+        const kor::BattleRecord r = kor::ReadRecord(f, k);
+        for (const int16_t owner : {r.left.owner, r.right.owner})
+            if (owner < 1 || owner > 11)
+                return "battle " + std::to_string(k) + " names player " + std::to_string(owner) +
+                       " (the players are 1 to 11)";
+    }
+    return {};
+}
+
+// The rows of the list before their battles are played: number and sides.
+nlohmann::ordered_json RowHeader(const kor::BattleRecord& b, int32_t n) {
+    nlohmann::ordered_json j;
+    j["battle"] = n;
+    j["left"] = {{"name", kor::PlainName(b.left)}, {"owner", b.left.owner}};
+    j["right"] = {{"name", kor::PlainName(b.right)}, {"owner", b.right.owner}, {"planet", b.right_is_planet == 1}};
+    return j;
 }
 
 }  // namespace
@@ -78,6 +132,43 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_battle(int n) {
         s.korsim_line.clear();
         return Reply(nlohmann::json{{"battle", n}, {"error", e.what()}}.dump());
     }
+}
+
+// Whether the battle file opened can be one: {"refused": why or "",
+// "held": the records it holds, up to its count, "warning": korsim's warning
+// when the count claims more}. A file whose records the viewer can play is
+// never refused, however odd its weapons or masses.
+EMSCRIPTEN_KEEPALIVE const char* korweb_check() {
+    Session& s = TheSession();
+    nlohmann::ordered_json j;
+    try {
+        const kor::BattleFile f = kor::OpenReadOnlyFile(s.folder.battle_file);
+        const int16_t count = kor::ReadCount(f);
+        const int32_t held = kor::RecordsHeld(f);
+        const std::string shown = s.folder.battle_file.substr(s.folder.dir.size());
+        const std::string why = WhyNotBattles(f, count, held);
+        j["refused"] = why.empty() ? "" : shown + " is not a battle file: " + why;
+        j["held"] = std::max<int32_t>(0, std::min<int32_t>(held, count));
+        j["warning"] = kor::CountBeyondFileWarning(shown, f, count);
+    } catch (const kor::FatalError& e) {
+        j["refused"] = e.what();
+        j["held"] = 0;
+        j["warning"] = "";
+    }
+    return Reply(Dump(j));
+}
+
+// Battles first to last of the list, numbers and sides only (a JSON array).
+EMSCRIPTEN_KEEPALIVE const char* korweb_headers(int first, int last) {
+    Session& s = TheSession();
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    try {
+        const kor::BattleFile f = kor::OpenReadOnlyFile(s.folder.battle_file);
+        for (int n = std::max(1, first); n <= last; ++n) rows.push_back(RowHeader(kor::ReadRecord(f, n), n));
+    } catch (const kor::FatalError&) {
+        // The file went away: the rows read so far.
+    }
+    return Reply(Dump(rows));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* korweb_korsim_line() { return TheSession().korsim_line.c_str(); }
@@ -128,6 +219,17 @@ EMSCRIPTEN_KEEPALIVE double korweb_moment_frame() { return double(TheSession().m
 // The rows of korweb_frame() that the last call changed (first > last: none).
 EMSCRIPTEN_KEEPALIVE int korweb_changed_first() { return TheSession().moment.changed.first; }
 EMSCRIPTEN_KEEPALIVE int korweb_changed_last() { return TheSession().moment.changed.last; }
+
+// The screen's size in pixels, for the page's canvas.
+EMSCRIPTEN_KEEPALIVE int korweb_screen_width() { return kor::kScreenW; }
+EMSCRIPTEN_KEEPALIVE int korweb_screen_height() { return kor::kScreenH; }
+
+// The game's own files that a folder needs beside its battles (a JSON array of
+// names): the font, the pictures and the two weapon tables.
+EMSCRIPTEN_KEEPALIVE const char* korweb_game_files() {
+    return Reply(Dump(nlohmann::ordered_json::array(
+        {kor::kFontFileName, kor::kPictureFileName, kor::kBeamSpecFileName, kor::kTorpSpecFileName})));
+}
 
 // 640x480 RGBA pixels of the last drawn screen.
 EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_frame() { return TheSession().frame.data(); }

@@ -6,7 +6,7 @@
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
-programs=(pairhost pairplay korview korsim korgif kordemo)
+programs=(pairhost pairplay korview korsim korgif kordemo korweb)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korkit_install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -24,7 +24,7 @@ for p in "${programs[@]}"; do
     [ -f "$prefix/share/man/man1/$p.1" ] || fail "share/man/man1/$p.1 is not installed"
 done
 cmp -s "$source/README.md" "$prefix/share/doc/korkit/README.md" || fail "share/doc/korkit/README.md is not the README"
-extra=$(cd "$prefix" && find . -type f | sort | grep -v -x -e './share/doc/korkit/README.md' \
+extra=$(cd "$prefix" && find . -type f | sort | grep -v -x -e './share/doc/korkit/README.md' -e './share/korkit/web/.*' \
     $(for p in "${programs[@]}"; do printf -- '-e ./bin/%s -e ./share/man/man1/%s.1 ' "$p" "$p"; done))
 [ -z "$extra" ] || fail "files installed that nobody asked for: $extra"
 
@@ -65,6 +65,16 @@ grep -q 'saving' "$scratch/pairhost.out" || fail "pairhost saved no battle"
 [ "$(wc -l <"$scratch/korsim.out")" -eq 3 ] || fail "korsim reported $(wc -l <"$scratch/korsim.out") battles, not 3"
 (cd game && korgif --quiet --still end KOR.HST 1 one.png) || fail "korgif on the demo"
 [ "$(head -c 4 game/one.png | tail -c 3)" = PNG ] || fail "korgif wrote no PNG"
+
+# korweb names its page, installed beside it when the web build was there.
+web_page=$prefix/share/korkit/web/korweb.html
+if [ -f "$web_page" ]; then
+    [ "$(korweb --page)" = "$(readlink -f "$web_page")" ] || fail "korweb --page does not name $web_page"
+    [ -f "$prefix/share/korkit/web/index.html" ] && [ -f "$prefix/share/korkit/web/sw.js" ] ||
+        fail "share/korkit/web holds the single file but not the site"
+else
+    korweb --page >/dev/null 2>&1; [ $? -eq 1 ] || fail "korweb --page without a page installed does not exit 1"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "installed: $(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"

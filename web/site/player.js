@@ -1,23 +1,49 @@
 // korweb's page: loads a game folder into the engine, lists its battles and
-// plays any of them on the canvas with pause, speed, seek and step.
+// plays any of them on the canvas: pause, speed, backwards, seek and step,
+// from its buttons and from the keyboard, at any size of window.
 //
 // [SECTION] The engine       the WebAssembly module and its calls
-// [SECTION] Messages         errors and warnings on the page
-// [SECTION] Loading          files, folders, drag and drop, the demo
-// [SECTION] The battle list  rows, filter, sorting
-// [SECTION] The player       the clock, frames, seeking, keys, PNG, link
-// [SECTION] Start            window.korweb and the link in the address
+// [SECTION] Messages         errors, warnings and notes, each dismissable
+// [SECTION] Loading          files, folders, drag and drop, the demo, refusing junk
+// [SECTION] The battle list  rows drawn as they come into sight, outcomes as they are played, filter, sorting
+// [SECTION] The player       the clock, frames, seeking, playing backwards, PNG
+// [SECTION] Fitting          the screen's scale, full screen
+// [SECTION] Keys             the player's keys, the list's keys, the help
+// [SECTION] Links            the address of a moment, history
+// [SECTION] Start            window.korweb, the controls, the offline worker
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
   const GAME_DIR = '/game';
   const SPEEDS = [0.25, 0.5, 1, 2, 4, 8, 16];
+  const SPEED_WORDS = new Map([[0.25, '¼'], [0.5, '½']]);  // the rest as numbers
+  const SHIFT_STEP_MS = 5000;   // Shift+arrow
+  const EVENT_STEP_MS = 10000;  // J and L where the show reports no events
+  const SLICE_MS = 12;          // the list's outcomes are played in slices this long
+  const LINK_EVERY_MS = 400;    // the address is rewritten at most this often at seeks,
+  const LINK_PLAYING_MS = 2000; // and this often while playing (each change costs the browser a tenth of a core)
 
   // ---------------------------------------------------------------------
   // [SECTION] The engine
   // ---------------------------------------------------------------------
+  // The single-file page carries the engine and the demo in itself.
+  const bundleScript = $('korweb-bundle');
+  const bundle = bundleScript ? JSON.parse(bundleScript.textContent) : null;
+  const bytesOf = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+
   let engine = null;  // the module, once loaded
-  const engineReady = createKorweb().then((m) => { engine = m; return m; });
+  let screenW = 0, screenH = 0;  // the screen's size, from the engine
+  let gameFiles = [];            // the font, pictures and weapon tables' names
+  const engineReady = createKorweb(bundle ? { wasmBinary: bytesOf(bundle.wasm) } : {}).then((m) => {
+    engine = m;
+    screenW = m._korweb_screen_width();
+    screenH = m._korweb_screen_height();
+    gameFiles = call('korweb_game_files', [], []);
+    screen.width = screenW;
+    screen.height = screenH;
+    fitScreen();
+    return m;
+  });
 
   // Calls an engine function that returns JSON text.
   function call(name, types, args) {
@@ -28,13 +54,31 @@
   // [SECTION] Messages
   // ---------------------------------------------------------------------
   function clearMessages() { $('messages').replaceChildren(); }
+
+  // A message on the page until it is dismissed or the next load; its text
+  // can be changed (a progress note).
   function message(kind, text) {
-    const p = document.createElement('p');
-    p.className = kind;
-    p.textContent = text;
-    $('messages').append(p);
-    return p;
+    const box = document.createElement('div');
+    box.className = 'message ' + kind;
+    if (kind.startsWith('error')) box.setAttribute('role', 'alert');
+    const words = document.createElement('span');
+    words.className = 'text';
+    words.textContent = text;
+    const dismiss = document.createElement('button');
+    dismiss.type = 'button';
+    dismiss.className = 'dismiss';
+    dismiss.textContent = '×';
+    dismiss.setAttribute('aria-label', 'dismiss');
+    dismiss.addEventListener('click', () => box.remove());
+    box.append(words, dismiss);
+    $('messages').append(box);
+    return { box, say: (t) => { words.textContent = t; }, remove: () => box.remove() };
   }
+
+  function messageTexts() {
+    return [...$('messages').querySelectorAll('.message .text')].map((s) => s.textContent);
+  }
+
   // Nothing goes wrong on the console alone.
   window.addEventListener('error', (e) => message('error', 'The page stopped: ' + e.message));
   window.addEventListener('unhandledrejection', (e) =>
@@ -43,22 +87,37 @@
   // ---------------------------------------------------------------------
   // [SECTION] Loading
   // ---------------------------------------------------------------------
-  let rows = [];
+  let rows = [];        // every battle of the file, in order: its header, then its outcome
+  let listed = 0;       // how many of `rows` have their outcome
   let fromDemo = false;
-  let loadCount = 0;  // a newer load makes an older one give up
+  let loadCount = 0;    // a newer load makes an older one give up
+  let demoFiles = null; // the demo's files by name, once fetched
+  let loading = 0;      // loads under way
+  let loadsEnded = 0;   // loads that have ended, however
 
   // The files of a game folder: any File objects; only their names count,
   // and the engine matches them without regard to case.
   async function load(files, demo = false) {
+    ++loading;
+    try {
+      await loadFolder(files, demo);
+    } finally {
+      --loading;
+      ++loadsEnded;
+    }
+  }
+
+  async function loadFolder(files, demo) {
     const m = await engineReady;
     const mine = ++loadCount;
-    stopPlayer();
-    player.battle = 0;
-    $('player').hidden = true;
+    closePlayer();
     clearMessages();
     rows = [];
-    renderRows();
+    listed = 0;
+    orderRows();
+    $('list').hidden = true;
     fromDemo = demo;
+    // 1. The files, by name, into the engine's folder.
     const FS = m.FS;
     if (FS.analyzePath(GAME_DIR).exists) {
       for (const name of FS.readdir(GAME_DIR)) if (name !== '.' && name !== '..') FS.unlink(GAME_DIR + '/' + name);
@@ -73,35 +132,90 @@
       names.push(name);
     }
     if (mine !== loadCount) return;
-    const folder = call('korweb_open', ['string'], [names.join('\n')]);
-    if (folder.error) {
-      message('error', folder.error);
-      $('list').hidden = true;
+    if (names.length === 0) {
+      message('error', 'No files were given: the folder chosen is empty. Choose the game\'s folder, or its battle file with ' +
+        gameFiles.join(', '));
       return;
     }
-    for (const w of folder.warnings) message('warning', w);
-    $('source').textContent = folder.file + ': ' + folder.count + (folder.count === 1 ? ' battle' : ' battles');
-    $('list').hidden = false;
-    const progress = message('info', 'Reading the battles…');
-    for (let n = 1; n <= folder.count; n++) {
-      rows.push(call('korweb_battle', ['number'], [n]));
-      if (n % 25 === 0) {
-        progress.textContent = 'Reading the battles… ' + n + ' of ' + folder.count;
-        await new Promise((r) => setTimeout(r));
-        if (mine !== loadCount) return;
-      }
+    // 2. The battle file, refused when it cannot be one.
+    let folder = call('korweb_open', ['string'], [names.join('\n')]);
+    const check = folder.file ? call('korweb_check', [], []) : { refused: '' };
+    if (check.refused) {
+      message('error', check.refused);
+      return;
     }
-    progress.remove();
+    if (folder.error) {
+      message('error', folder.error + (/^No battle file/.test(folder.error) ? ': ' + names.join(', ') : ''));
+      return;
+    }
+    // 3. The font, pictures and weapon tables that the files lack: the demo's.
+    if (!demo && await borrowGameFiles(names)) {
+      if (mine !== loadCount) return;
+      folder = call('korweb_open', ['string'], [names.join('\n')]);
+    }
+    for (const w of folder.warnings) message('warning', w);
+    if (check.warning) message('warning', check.warning + '; the list holds the ' + check.held + ' that are there');
+    if (check.held === 0) {
+      message('error', folder.file + ' holds no battles: its count says ' + folder.count + ' but the file ends before the first');
+      return;
+    }
+    // 4. The rows at once, their outcomes as they are played.
+    rows = call('korweb_headers', ['number', 'number'], [1, check.held]);
+    $('source').textContent = folder.file + ': ' + rows.length + (rows.length === 1 ? ' battle' : ' battles');
+    $('list').hidden = !!player.battle;
     fillPlayerFilter();
-    renderRows();
+    orderRows();
     if (!demo) await openLinkedMoment();
+    await playOutcomes(mine);
+  }
+
+  // Where the user's folder lacks one of the game's own files, or has it
+  // empty, the demo's is used in its place, and a message says so. Says
+  // whether it borrowed any.
+  async function borrowGameFiles(names) {
+    const lacking = gameFiles.filter((g) => {
+      const have = names.find((n) => n.toUpperCase() === g);
+      return !have || engine.FS.stat(GAME_DIR + '/' + have).size === 0;
+    });
+    if (lacking.length === 0) return false;
+    let demo;
+    try {
+      demo = await demoFileBytes();
+    } catch {
+      return false;  // no demo to borrow from: the engine's warnings say what is missing
+    }
+    for (const g of lacking) {
+      const have = names.find((n) => n.toUpperCase() === g) || g;
+      engine.FS.writeFile(GAME_DIR + '/' + have, demo.get(g));
+      if (!names.includes(have)) names.push(have);
+    }
+    const listing = lacking.length === 1 ? lacking[0] : lacking.slice(0, -1).join(', ') + ' and ' + lacking.at(-1);
+    message('warning', listing + (lacking.length === 1 ? ' is' : ' are') + ' missing from the files chosen (or empty): ' +
+      'the demo\'s ' + (lacking.length === 1 ? 'is' : 'are') + ' used in ' + (lacking.length === 1 ? 'its place' : 'their place'));
+    return true;
+  }
+
+  // The demo game's files by name.
+  async function demoFileBytes() {
+    if (demoFiles) return demoFiles;
+    const files = new Map();
+    if (bundle) {
+      for (const [name, base64] of Object.entries(bundle.demo)) files.set(name, bytesOf(base64));
+    } else {
+      const list = await (await fetch('demo/files.json')).json();
+      await Promise.all(list.map(async (name) => {
+        const reply = await fetch('demo/' + encodeURIComponent(name));
+        if (!reply.ok) throw new Error('The demo\'s ' + name + ' could not be fetched');
+        files.set(name, new Uint8Array(await reply.arrayBuffer()));
+      }));
+    }
+    demoFiles = files;
+    return files;
   }
 
   async function loadDemo() {
-    const list = await (await fetch('demo/files.json')).json();
-    const files = await Promise.all(list.map(async (name) =>
-      new File([await (await fetch('demo/' + encodeURIComponent(name))).arrayBuffer()], name)));
-    await load(files, true);
+    const files = await demoFileBytes();
+    await load([...files].map(([name, bytes]) => new File([bytes], name)), true);
   }
 
   // Every file under a dropped folder (any depth).
@@ -128,18 +242,67 @@
   // ---------------------------------------------------------------------
   // [SECTION] The battle list
   // ---------------------------------------------------------------------
+  // The list may hold 32767 battles: only the rows in sight (and a few
+  // either side) are in the document, between two spacers that stand for
+  // the rest. `shown` is the filtered, sorted order as indexes into `rows`;
+  // `current` the place in it of the row that Tab reaches.
+  const SPARE_ROWS = 10;
   let sortKey = 'battle', sortUp = true;
+  let shown = [];
+  let current = 0;
+  let drawn = { first: 0, last: 0 };  // the part of `shown` in the document
+  const body = $('battles').tBodies[0];
 
+  const hasOutcome = (r) => r.error !== undefined || r.result !== undefined;
   function sortValue(r, key) {
     switch (key) {
       case 'left': return r.left.name.toLowerCase();
       case 'right': return r.right.name.toLowerCase();
       case 'left_owner': return r.left.owner;
       case 'right_owner': return r.right.owner;
-      case 'result': return r.error ? '~' + r.error : r.result;
-      case 'ticks': return r.error ? -1 : r.ticks;
+      // Battles not yet played come last.
+      case 'result': return !hasOutcome(r) ? '\uffff' : r.error ? '~' + r.error : r.result;
+      case 'ticks': return !hasOutcome(r) ? Infinity : r.error ? -1 : r.ticks;
       default: return r.battle;
     }
+  }
+
+  // Every battle's outcome, played a slice at a time so that the page keeps
+  // answering; the rows in sight are filled in after each slice.
+  async function playOutcomes(mine) {
+    const bar = $('listing');
+    bar.max = rows.length;
+    bar.value = 0;
+    bar.hidden = false;
+    let sortedAt = performance.now();
+    while (listed < rows.length) {
+      const end = performance.now() + SLICE_MS;
+      do {
+        rows[listed] = call('korweb_battle', ['number'], [rows[listed].battle]);
+        ++listed;
+      } while (listed < rows.length && performance.now() < end);
+      bar.value = listed;
+      // A list sorted by the outcomes is sorted again now and then.
+      if ((sortKey === 'result' || sortKey === 'ticks') && performance.now() - sortedAt > 1000) {
+        orderRows();
+        sortedAt = performance.now();
+      } else {
+        drawRows();
+      }
+      await nextTask();
+      if (mine !== loadCount) return;
+    }
+    bar.hidden = true;
+    orderRows();
+  }
+
+  // Lets the page draw and answer between two slices of work.
+  function nextTask() {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      channel.port2.postMessage(0);
+    });
   }
 
   function fillPlayerFilter() {
@@ -152,6 +315,31 @@
     select.value = [...select.options].some((o) => o.value === keep) ? keep : '';
   }
 
+  // The filter and the sort, then the rows in sight.
+  function orderRows() {
+    const wanted = $('player-filter').value;
+    const keep = shown[current];
+    shown = [];
+    rows.forEach((r, i) => {
+      if (wanted === '' || String(r.left.owner) === wanted || String(r.right.owner) === wanted) shown.push(i);
+    });
+    shown.sort((i, j) => {
+      const a = rows[i], b = rows[j];
+      const x = sortValue(a, sortKey), y = sortValue(b, sortKey);
+      const c = x < y ? -1 : x > y ? 1 : a.battle - b.battle;
+      return sortUp ? c : -c;
+    });
+    current = Math.max(0, shown.indexOf(keep));
+    for (const th of $('battles').tHead.rows[0].cells) {
+      th.setAttribute('aria-sort', th.dataset.key !== sortKey ? 'none' : sortUp ? 'ascending' : 'descending');
+    }
+    drawRows();
+  }
+
+  function rowHeight() {
+    return parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--row-height')) || 30;
+  }
+
   function cell(tr, text, cls) {
     const td = tr.insertCell();
     td.textContent = text;
@@ -159,53 +347,111 @@
     return td;
   }
 
-  function renderRows() {
-    const player = $('player-filter').value;
-    const shown = rows.filter((r) => player === '' || String(r.left.owner) === player || String(r.right.owner) === player);
-    shown.sort((a, b) => {
-      const x = sortValue(a, sortKey), y = sortValue(b, sortKey);
-      const c = x < y ? -1 : x > y ? 1 : a.battle - b.battle;
-      return sortUp ? c : -c;
-    });
-    const body = $('battles').tBodies[0];
-    body.replaceChildren();
-    for (const r of shown) {
-      const tr = body.insertRow();
-      tr.dataset.battle = r.battle;
-      cell(tr, r.battle, 'num');
-      cell(tr, r.left.name);
-      cell(tr, r.left.owner, 'num');
-      const right = cell(tr, r.right.name);
-      if (r.right.planet) {
-        const mark = document.createElement('span');
-        mark.className = 'planet';
-        mark.textContent = ' (planet)';
-        right.append(mark);
-      }
-      cell(tr, r.right.owner, 'num');
-      if (r.error) {
-        cell(tr, 'error: ' + r.error, 'error');
-        cell(tr, '', 'num');
-      } else {
-        cell(tr, r.result);
-        cell(tr, r.ticks, 'num');
-      }
+  function rowElement(r, place) {
+    const tr = document.createElement('tr');
+    tr.dataset.battle = r.battle;
+    tr.tabIndex = place === current ? 0 : -1;
+    tr.setAttribute('aria-rowindex', String(place + 2));  // the header is row 1
+    cell(tr, r.battle, 'num');
+    cell(tr, r.left.name);
+    cell(tr, r.left.owner, 'num');
+    const right = cell(tr, r.right.name);
+    if (r.right.planet) {
+      const mark = document.createElement('span');
+      mark.className = 'planet';
+      mark.textContent = ' (planet)';
+      right.append(mark);
     }
-    for (const th of $('battles').tHead.rows[0].cells) {
-      th.classList.toggle('sorted-up', th.dataset.key === sortKey && sortUp);
-      th.classList.toggle('sorted-down', th.dataset.key === sortKey && !sortUp);
+    cell(tr, r.right.owner, 'num');
+    if (r.error) {
+      cell(tr, 'error: ' + r.error, 'error');
+      cell(tr, '', 'num');
+    } else if (r.result === undefined) {
+      cell(tr, 'playing…', 'pending');
+      cell(tr, '', 'num');
+    } else {
+      cell(tr, r.result);
+      cell(tr, r.ticks, 'num');
     }
+    // What a screen reader says as the row takes the focus.
+    const outcome = r.error ? 'error: ' + r.error : r.result === undefined ? 'not played yet' : r.result + ' at tick ' + r.ticks;
+    tr.setAttribute('aria-label', 'Battle ' + r.battle + ': ' + r.left.name + ' (' + r.left.owner + ') against ' + r.right.name +
+      (r.right.planet ? ' (planet, ' : ' (') + r.right.owner + '), ' + outcome);
+    return tr;
+  }
+
+  function spacer(height) {
+    const tr = document.createElement('tr');
+    tr.className = 'spacer';
+    tr.setAttribute('aria-hidden', 'true');
+    const td = tr.insertCell();
+    td.colSpan = 7;
+    tr.style.height = height + 'px';
+    return tr;
+  }
+
+  // The rows in sight, and the current row wherever it is.
+  function drawRows() {
+    const table = $('battles');
+    table.setAttribute('aria-rowcount', String(shown.length + 1));
+    const h = rowHeight();
+    const top = body.getBoundingClientRect().top;
+    let first = Math.max(0, Math.floor(-top / h) - SPARE_ROWS);
+    let last = Math.min(shown.length, Math.ceil((window.innerHeight - top) / h) + SPARE_ROWS);
+    if (last < first) last = first;
+    const focused = body.contains(document.activeElement) && current < shown.length;
+    if (focused) {
+      first = Math.min(first, current);
+      last = Math.max(last, current + 1);
+    }
+    const parts = [spacer(first * h)];
+    for (let p = first; p < last; p++) parts.push(rowElement(rows[shown[p]], p));
+    parts.push(spacer((shown.length - last) * h));
+    body.replaceChildren(...parts);
+    drawn = { first, last };
+    if (focused) focusRow(current);
+  }
+
+  function rowAt(place) { return body.children[place - drawn.first + 1]; }
+  function focusRow(place) {
+    const tr = rowAt(place);
+    if (tr && tr.dataset.battle) tr.focus({ preventScroll: true });
+  }
+
+  // Moves the current row, scrolling it into sight.
+  function moveCurrent(place) {
+    if (shown.length === 0) return;
+    current = Math.max(0, Math.min(place, shown.length - 1));
+    const h = rowHeight();
+    const top = body.getBoundingClientRect().top + current * h;
+    if (top < 0) window.scrollBy(0, top);
+    else if (top + h > window.innerHeight) window.scrollBy(0, top + h - window.innerHeight);
+    drawRows();
+    focusRow(current);
+  }
+
+  let drawPending = 0;
+  function drawRowsSoon() {
+    if (!drawPending) drawPending = requestAnimationFrame(() => { drawPending = 0; drawRows(); });
+  }
+
+  function sortBy(key) {
+    sortUp = key === sortKey ? !sortUp : true;
+    sortKey = key;
+    orderRows();
   }
 
   // ---------------------------------------------------------------------
   // [SECTION] The player
   // ---------------------------------------------------------------------
   // The page keeps the show's clock: `ms` of virtual time since the show's
-  // start, moved on by the wall clock times the speed while playing. Every
-  // frame asks the engine for the screen at that moment.
+  // start, moved on (or back, playing backwards) by the wall clock times the
+  // speed while playing. Every frame asks the engine for the screen at that
+  // moment; going back costs no more than going on, as every moment is drawn
+  // from the snapshots the engine keeps.
   const player = {
     battle: 0, ms: 0, tick: 0, lengthMs: 0, lastTick: 0,
-    playing: false, speed: 1, ended: false,
+    playing: false, backwards: false, speed: 1, ended: false,
     afterTick: false,  // the screen shows the end of `tick` exactly (a tick step), not a frame
     error: '', lastWall: 0, frame: 0,
   };
@@ -220,11 +466,12 @@
     // and all of it drawn, when the engine's memory has grown.
     let first = engine._korweb_changed_first(), last = engine._korweb_changed_last();
     if (!image || image.data.buffer !== engine.HEAPU8.buffer) {
-      image = new ImageData(new Uint8ClampedArray(engine.HEAPU8.buffer, engine._korweb_frame(), 640 * 480 * 4), 640, 480);
+      const pixels = new Uint8ClampedArray(engine.HEAPU8.buffer, engine._korweb_frame(), screenW * screenH * 4);
+      image = new ImageData(pixels, screenW, screenH);
       first = 0;
-      last = 479;
+      last = screenH - 1;
     }
-    if (first <= last) context.putImageData(image, 0, 0, 0, first, 640, last - first + 1);
+    if (first <= last) context.putImageData(image, 0, 0, 0, first, screenW, last - first + 1);
     showPosition();
   }
 
@@ -249,6 +496,8 @@
     return Math.floor(s / 60) + ':' + (s % 60).toFixed(1).padStart(4, '0');
   }
 
+  function speedText(x) { return '×' + (SPEED_WORDS.get(x) || String(x)); }
+
   // While playing, the time and tick under the screen change a few times a
   // second, not with every frame: each change lays out the page again.
   function showPosition() {
@@ -256,28 +505,25 @@
     if (player.playing && now - shownAt < 200) return;
     shownAt = now;
     $('seek').value = String(Math.round(player.ms));
+    $('seek').setAttribute('aria-valuetext', clock(player.ms) + ', tick ' + player.tick);
     $('position').textContent = clock(player.ms) + ' / ' + clock(player.lengthMs) +
       '  tick ' + player.tick + ' / ' + player.lastTick;
     $('play-pause').textContent = player.playing ? 'pause' : 'play';
-    $('speed').textContent = '×' + (player.speed < 1 ? '¼½'[SPEEDS.indexOf(player.speed)] : player.speed);
-  }
-
-  function writeLink() {
-    if (!player.battle) return;
-    const link = '#' + (fromDemo ? 'demo&' : '') + 'battle=' + player.battle + '&tick=' + player.tick;
-    history.replaceState(null, '', link);
+    $('reverse').setAttribute('aria-pressed', String(player.backwards));
+    $('speed').textContent = speedText(player.speed);
+    writeLink();
   }
 
   function loop(wall) {
     player.frame = 0;
     if (!player.playing) return;
-    const ms = player.ms + (wall - player.lastWall) * player.speed;
+    const step = (wall - player.lastWall) * player.speed;
     player.lastWall = wall;
-    showAt(Math.min(ms, player.lengthMs));
-    if (player.ms >= player.lengthMs) {
+    const ms = player.backwards ? Math.max(0, player.ms - step) : Math.min(player.ms + step, player.lengthMs);
+    showAt(ms);
+    if (player.backwards ? ms <= 0 : player.ms >= player.lengthMs) {
       player.playing = false;
       showPosition();
-      writeLink();
       return;
     }
     player.frame = requestAnimationFrame(loop);
@@ -294,15 +540,18 @@
     player.frame = 0;
   }
 
-  // Opens battle n and plays it from its start.
-  async function play(n) {
+  // Opens battle n and plays it from its start. Opening a battle is a step
+  // of the page's history, so that Back returns to the list (`replace`: the
+  // address already names it).
+  async function play(n, { replace = false } = {}) {
     await engineReady;
     const row = rows.find((r) => r.battle === n);
     if (!row) throw new Error('There is no battle ' + n);
     stopPlayer();
     for (const p of $('messages').querySelectorAll('.show-error')) p.remove();
     const show = call('korweb_play', ['number'], [n]);
-    Object.assign(player, { battle: n, ms: 0, tick: 0, lengthMs: show.ms, lastTick: show.ticks, ended: false, error: show.error });
+    Object.assign(player, { battle: n, ms: 0, tick: 0, lengthMs: show.ms, lastTick: show.ticks, ended: false,
+                            backwards: false, error: show.error });
     if (show.error) message('error show-error', 'Battle ' + n + ' stops at tick ' + show.ticks + ': ' + show.error);
     $('seek').max = String(Math.ceil(show.ms));
     const l = row.left, r = row.right;
@@ -310,25 +559,38 @@
       (r.planet ? ' (planet, ' : ' (') + r.owner + ')';
     $('list').hidden = true;
     $('player').hidden = false;
+    if (replace) history.replaceState({ korweb: 'battle' }, '', linkOf(n, 0));
+    else history.pushState({ korweb: 'battle' }, '', linkOf(n, 0));
+    linkWritten = performance.now();
     fitScreen();
     showAt(0);
     player.playing = true;
     startLoop();
-    writeLink();
+    $('play-pause').focus({ preventScroll: true });
   }
 
   function pause() {
     stopPlayer();
     showPosition();
-    writeLink();
   }
 
+  // Plays on (or back) from where the show stands; from its end (or start) it starts again.
   function resume() {
     if (!player.battle) return;
-    if (player.ms >= player.lengthMs) showAt(0);
+    if (!player.backwards && player.ms >= player.lengthMs) showAt(0);
+    if (player.backwards && player.ms <= 0) showAt(player.lengthMs);
     player.playing = true;
     startLoop();
     showPosition();
+  }
+
+  function togglePlay() { player.playing ? pause() : resume(); }
+
+  // Plays backwards, or forwards again, at the same speed.
+  function reverse() {
+    if (!player.battle) return;
+    player.backwards = !player.backwards;
+    resume();
   }
 
   function setSpeed(x) {
@@ -344,13 +606,13 @@
   }
 
   // The screen after tick t, as korgif --still draws it.
-  async function seekTick(t) {
+  function seekTick(t) {
     showAfterTick(t);
     player.lastWall = performance.now();
     writeLink();
   }
 
-  async function seekTime(ms) {
+  function seekTime(ms) {
     showAt(Math.max(0, Math.min(ms, player.lengthMs)));
     player.lastWall = performance.now();
     writeLink();
@@ -364,6 +626,23 @@
     seekTick(Math.max(0, Math.min(t, player.lastTick)));
   }
 
+  // The show's events where the engine reports them; else a fixed step.
+  function showEvents() {
+    return window.korweb.events && engine._korweb_events ? window.korweb.events(player.battle) : null;
+  }
+  function stepEvent(forward) {
+    const events = showEvents();
+    if (!events || events.length === 0) {
+      seekTime(player.ms + (forward ? EVENT_STEP_MS : -EVENT_STEP_MS));
+      return;
+    }
+    const ticks = events.map((e) => e.tick);
+    const to = forward ? ticks.find((t) => t > player.tick) : [...ticks].reverse().find((t) => t < player.tick);
+    if (to !== undefined) seekTick(to);
+    else if (forward) seekTime(player.lengthMs);
+    else seekTime(0);
+  }
+
   function savePng() {
     screen.toBlob((blob) => {
       const a = document.createElement('a');
@@ -374,65 +653,235 @@
     }, 'image/png');
   }
 
-  function backToList() {
+  // The player closed, the list shown again (no history step of its own).
+  function closePlayer() {
     stopPlayer();
+    if (document.fullscreenElement) document.exitFullscreen();
+    const was = player.battle;
+    player.battle = 0;
     $('player').hidden = true;
     $('list').hidden = rows.length === 0;
-    player.battle = 0;
-    history.replaceState(null, '', fromDemo ? '#demo' : location.pathname);
+    drawRows();
+    const row = body.querySelector(`tr[data-battle="${was}"]`);
+    if (row) {
+      current = Number(row.getAttribute('aria-rowindex')) - 2;
+      drawRows();
+      focusRow(current);
+    }
   }
 
-  // The largest whole scale that fits the window; CSS scales, pixels stay crisp.
+  // Back to the list: the history's step back where the page made one.
+  function backToList() {
+    if (history.state && history.state.korweb === 'battle') {
+      history.back();
+      return;
+    }
+    closePlayer();
+    history.replaceState(null, '', listLink());
+  }
+
+  // ---------------------------------------------------------------------
+  // [SECTION] Fitting
+  // ---------------------------------------------------------------------
+  // The largest scale, whole or not, at which the screen fits the window
+  // with the bar above it and the controls below (the full screen: all of
+  // it). The canvas keeps its pixels; CSS scales them, crisp.
   function fitScreen() {
-    const room = Math.min((window.innerWidth - 32) / 640, (window.innerHeight - 160) / 480);
-    const scale = Math.max(1, Math.floor(room));
-    screen.style.width = 640 * scale + 'px';
-    screen.style.height = 480 * scale + 'px';
+    if (!screenW) return;
+    const stage = $('stage');
+    let roomW, roomH;
+    if (document.fullscreenElement === stage) {
+      roomW = window.innerWidth;
+      roomH = window.innerHeight;
+    } else {
+      const section = $('player');
+      const padding = parseFloat(getComputedStyle(section).paddingLeft) * 2;
+      roomW = document.documentElement.clientWidth - padding;
+      const above = stage.getBoundingClientRect().top + window.scrollY;
+      const below = document.querySelector('#player .controls').offsetHeight + 16;
+      roomH = Math.max(window.innerHeight - above - below, screenH / 4);
+    }
+    const scale = Math.min(roomW / screenW, roomH / screenH);
+    screen.style.width = Math.floor(screenW * scale) + 'px';
+    screen.style.height = Math.floor(screenH * scale) + 'px';
   }
 
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (player.battle) $('stage').requestFullscreen().catch((e) => message('warning', 'No full screen here: ' + e.message));
+  }
+
+  // ---------------------------------------------------------------------
+  // [SECTION] Keys
+  // ---------------------------------------------------------------------
   function onKey(e) {
-    if ($('player').hidden || e.altKey || e.ctrlKey || e.metaKey) return;
-    if (e.target instanceof HTMLInputElement && e.target.type !== 'range') return;
+    if (e.altKey || e.ctrlKey || e.metaKey) return;
+    if ($('help').open) return;  // the dialog's own keys (Escape closes it)
+    if (e.key === '?') {
+      openHelp();
+      e.preventDefault();
+      return;
+    }
+    if ($('player').hidden) return;
+    const target = e.target;
+    if (target instanceof HTMLInputElement && target.type !== 'range') return;
+    if (target instanceof HTMLSelectElement) return;
+    // A focused button takes Space and Enter as its own click.
+    if (target instanceof HTMLButtonElement && (e.key === ' ' || e.key === 'Enter')) return;
     switch (e.key) {
-      case ' ': player.playing ? pause() : resume(); break;
+      case ' ': case 'k': case 'K': togglePlay(); break;
       case '+': case '=': stepSpeed(true); break;
-      case '-': case '_': stepSpeed(false); break;
-      case 'ArrowRight': stepTick(true); break;
-      case 'ArrowLeft': stepTick(false); break;
+      case '-': case '_': case '−': stepSpeed(false); break;
+      case 'ArrowRight': if (e.shiftKey) { pause(); seekTime(player.ms + SHIFT_STEP_MS); } else stepTick(true); break;
+      case 'ArrowLeft': if (e.shiftKey) { pause(); seekTime(player.ms - SHIFT_STEP_MS); } else stepTick(false); break;
+      case '.': case '>': stepTick(true); break;
+      case ',': case '<': stepTick(false); break;
+      case 'l': case 'L': stepEvent(true); break;
+      case 'j': case 'J': stepEvent(false); break;
       case 'End': pause(); seekTime(player.lengthMs); break;
       case 'Home': pause(); seekTime(0); break;
-      case 'Escape': backToList(); break;
+      case 'r': case 'R': reverse(); break;
+      case 'f': case 'F': toggleFullScreen(); break;
+      case 'Escape': if (!document.fullscreenElement) backToList(); break;
       default: return;
     }
     e.preventDefault();
   }
 
+  // In the list: the arrows move between rows, Enter plays one.
+  function onRowKey(e) {
+    const tr = e.target.closest && e.target.closest('tr[data-battle]');
+    if (!tr || e.altKey || e.ctrlKey || e.metaKey) return;
+    const place = Number(tr.getAttribute('aria-rowindex')) - 2;
+    const page = Math.max(1, Math.floor(window.innerHeight / rowHeight()) - 1);
+    switch (e.key) {
+      case 'Enter': case ' ': play(Number(tr.dataset.battle)); break;
+      case 'ArrowDown': moveCurrent(place + 1); break;
+      case 'ArrowUp': moveCurrent(place - 1); break;
+      case 'PageDown': moveCurrent(place + page); break;
+      case 'PageUp': moveCurrent(place - page); break;
+      case 'Home': moveCurrent(0); break;
+      case 'End': moveCurrent(shown.length - 1); break;
+      default: return;
+    }
+    e.preventDefault();
+  }
+
+  function openHelp() {
+    stopPlayer();
+    showPosition();
+    $('help').showModal();
+  }
+
+  // ---------------------------------------------------------------------
+  // [SECTION] Links
+  // ---------------------------------------------------------------------
+  // The address names the moment on show: #battle=4&tick=300 (after files
+  // are loaded), or with the demo #demo&battle=4&tick=300, which loads it
+  // first. It follows the show while it plays and at every seek, at most
+  // every LINK_PLAYING_MS or LINK_EVERY_MS (browsers refuse an address
+  // changed too often), the last change always written.
+  let linkWritten = 0, linkTimer = 0;
+  const linkOf = (battle, tick) => '#' + (fromDemo ? 'demo&' : '') + 'battle=' + battle + '&tick=' + tick;
+  const listLink = () => (fromDemo ? '#demo' : location.pathname + location.search);
+
+  function writeLink() {
+    if (!player.battle || linkTimer) return;
+    const wait = linkWritten + (player.playing ? LINK_PLAYING_MS : LINK_EVERY_MS) - performance.now();
+    if (wait > 0) {
+      linkTimer = setTimeout(() => { linkTimer = 0; writeLink(); }, wait);
+      return;
+    }
+    linkWritten = performance.now();
+    const link = linkOf(player.battle, player.tick);
+    if (location.hash !== link) history.replaceState(history.state, '', link);
+  }
+
+  function linkedMoment() {
+    const args = new URLSearchParams(location.hash.slice(1));
+    return { demo: args.has('demo'), battle: Number(args.get('battle')) || 0, tick: Number(args.get('tick')) || 0 };
+  }
+
+  // After the files are loaded: the battle and tick of the address, with
+  // the list one step back in the history.
+  async function openLinkedMoment() {
+    const { battle, tick } = linkedMoment();
+    if (!(battle > 0 && rows.some((r) => r.battle === battle))) return;
+    history.replaceState(null, '', listLink());
+    await play(battle);
+    pause();
+    seekTick(tick);
+  }
+
+  // Back and Forward, and an address changed by hand.
+  function followHistory() {
+    const { battle, tick } = linkedMoment();
+    if (battle > 0 && rows.some((r) => r.battle === battle)) {
+      if (player.battle !== battle) play(battle, { replace: true }).then(() => { pause(); seekTick(tick); });
+      return;
+    }
+    if (player.battle) closePlayer();
+  }
+
+  // A link opened before any files: what to choose to see its moment.
+  function explainLink() {
+    const { demo, battle, tick } = linkedMoment();
+    if (demo || battle <= 0 || rows.length > 0) return;
+    message('info', 'This link opens battle ' + battle + ' at tick ' + tick + ' of a turn: choose its game folder, or its ' +
+      'battle file (KOR.HST, KOR.SVR, the pair files such as 1vs2.svr, or a player file such as KOR1.DAT) with ' +
+      (gameFiles.join(', ') || 'the font, pictures and weapon tables') + ', and the battle opens at that moment.');
+  }
+
   // ---------------------------------------------------------------------
   // [SECTION] Start
   // ---------------------------------------------------------------------
-  $('files').addEventListener('change', (e) => load([...e.target.files]));
-  $('folder').addEventListener('change', (e) => load([...e.target.files]));
+  $('choose-files').addEventListener('click', () => $('files').click());
+  $('choose-folder').addEventListener('click', () => $('folder').click());
+  // The pickers forget their choice, so that the same files can be chosen again.
+  for (const id of ['files', 'folder']) {
+    $(id).addEventListener('change', (e) => {
+      const chosen = [...e.target.files];
+      e.target.value = '';
+      load(chosen);
+    });
+  }
   $('demo').addEventListener('click', () => loadDemo());
-  $('player-filter').addEventListener('change', renderRows);
+  $('help-button').addEventListener('click', openHelp);
+  $('player-filter').addEventListener('change', () => { current = 0; orderRows(); });
   $('battles').tHead.addEventListener('click', (e) => {
-    const key = e.target.dataset && e.target.dataset.key;
-    if (!key) return;
-    sortUp = key === sortKey ? !sortUp : true;
-    sortKey = key;
-    renderRows();
+    const th = e.target.closest('th');
+    if (th && th.dataset.key) sortBy(th.dataset.key);
   });
-  $('battles').tBodies[0].addEventListener('click', (e) => {
-    const tr = e.target.closest('tr');
+  body.addEventListener('click', (e) => {
+    const tr = e.target.closest('tr[data-battle]');
     if (tr) play(Number(tr.dataset.battle));
   });
+  body.addEventListener('keydown', onRowKey);
+  body.addEventListener('focusin', (e) => {
+    const tr = e.target.closest('tr[data-battle]');
+    if (!tr) return;
+    current = Number(tr.getAttribute('aria-rowindex')) - 2;
+    for (const other of body.querySelectorAll('tr[tabindex="0"]')) if (other !== tr) other.tabIndex = -1;
+    tr.tabIndex = 0;
+  });
   $('back').addEventListener('click', backToList);
-  $('play-pause').addEventListener('click', () => (player.playing ? pause() : resume()));
+  $('play-pause').addEventListener('click', togglePlay);
+  $('reverse').addEventListener('click', reverse);
   $('faster').addEventListener('click', () => stepSpeed(true));
   $('slower').addEventListener('click', () => stepSpeed(false));
   $('seek').addEventListener('input', (e) => { pause(); seekTime(Number(e.target.value)); });
   $('save').addEventListener('click', savePng);
+  $('full-screen').addEventListener('click', toggleFullScreen);
+  document.addEventListener('fullscreenchange', () => {
+    $('full-screen').setAttribute('aria-pressed', String(!!document.fullscreenElement));
+    fitScreen();
+  });
   document.addEventListener('keydown', onKey);
-  window.addEventListener('resize', fitScreen);
+  window.addEventListener('resize', () => { fitScreen(); drawRowsSoon(); });
+  // The controls take a second line when their texts grow: the screen makes room.
+  new ResizeObserver(() => fitScreen()).observe(document.querySelector('#player .controls'));
+  window.addEventListener('scroll', drawRowsSoon, { passive: true });
+  window.addEventListener('popstate', followHistory);
   document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
   document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
   document.addEventListener('drop', async (e) => {
@@ -445,31 +894,33 @@
     load: (files) => load(files),
     loadDemo,
     battles: () => rows.map((r) => structuredClone(r)),
+    listed: () => loading === 0 && listed === rows.length,
+    loadsEnded: () => loadsEnded,
     play,
     pause,
     resume,
+    reverse,
     setSpeed,
     seekTick,
     seekTime,
+    messages: messageTexts,
     state: () => ({ battle: player.battle, tick: player.tick, ms: player.ms, playing: player.playing,
-                    speed: player.speed, ended: player.ended }),
+                    speed: player.speed, ended: player.ended, backwards: player.backwards }),
   };
 
-  // A link to a moment: #battle=4&tick=300 (after files are loaded), or with
-  // the demo #demo&battle=4&tick=300, which loads it first.
-  async function openLinkedMoment() {
-    const args = new URLSearchParams(location.hash.slice(1));
-    const battle = Number(args.get('battle')), tick = Number(args.get('tick') || 0);
-    if (battle > 0 && rows.some((r) => r.battle === battle)) {
-      await play(battle);
-      pause();
-      await seekTick(tick);
-    }
+  // Served, the page keeps every file of the site for a visit without the
+  // network; the single file needs no server and no worker.
+  if (!bundle && 'serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('sw.js').catch((e) => message('warning', 'The page will not work offline: ' + e.message));
   }
+
   async function followLink() {
-    if (new URLSearchParams(location.hash.slice(1)).has('demo')) {
+    await engineReady;
+    if (linkedMoment().demo) {
       await loadDemo();
       await openLinkedMoment();
+    } else {
+      explainLink();
     }
   }
   followLink();

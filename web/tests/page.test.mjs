@@ -1,12 +1,14 @@
-// The page end to end in headless Chromium: loading, the battle list, the
-// player's stills against korgif, pause, speed, keys, errors and the link to
-// a moment.
+// The page end to end in headless Chromium, driven as a player drives it:
+// loading (file chooser, drag and drop, the demo), refusing junk, the battle
+// list, the player's stills against korgif, pause, speed, playing backwards,
+// the keys, the screen's fit at a desktop's and a phone's size, the address
+// and history, the single file from disk and the site offline.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { bin, demoFolder, gameFiles, korsimTable, launchChromium, root, serveSite, tempDir } from './support.mjs';
+import { bin, demoFolder, gameFiles, korsimTable, launchChromium, root, serveSite, singleFile, tempDir } from './support.mjs';
 
 const requested = [];  // every URL any page asked for
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -18,7 +20,7 @@ async function openPage(browser, url) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 1100 });
   const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
+  page.on('pageerror', (e) => { problems.push(e.message); console.log(e.stack); });
   page.on('request', (r) => requested.push(r.url()));
   await page.goto(url);
   await page.waitForFunction(() => window.korweb);
@@ -63,21 +65,21 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
     await page.evaluate(() => window.korweb.loadDemo());
     const rows = await page.evaluate(() => window.korweb.battles());
     assert.deepEqual(rows, korsimTable(dir, 'KOR.HST'));
-    assert.equal(await page.$$eval('#battles tbody tr', (trs) => trs.length), 42);
+    assert.equal(await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.length), 42);
     await page.screenshot({ path: path.join(shots, 'table.png'), fullPage: true });
   });
 
   await t.test('the table filters by player and sorts by column', async () => {
     await page.select('#player-filter', '5');
-    const owners = await page.$$eval('#battles tbody tr', (trs) => trs.map((tr) => [tr.cells[2].textContent, tr.cells[4].textContent]));
+    const owners = await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.map((tr) => [tr.cells[2].textContent, tr.cells[4].textContent]));
     assert.ok(owners.length > 0 && owners.length < 42);
     for (const [l, r] of owners) assert.ok(l === '5' || r === '5');
     await page.select('#player-filter', '');
-    await page.click('th[data-key="ticks"]');
-    const ticks = await page.$$eval('#battles tbody tr', (trs) => trs.map((tr) => Number(tr.cells[6].textContent)));
+    await page.click('th[data-key="ticks"] button');
+    const ticks = await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.map((tr) => Number(tr.cells[6].textContent)));
     assert.deepEqual(ticks, [...ticks].sort((a, b) => a - b));
-    await page.click('th[data-key="ticks"]');
-    const down = await page.$$eval('#battles tbody tr', (trs) => trs.map((tr) => Number(tr.cells[6].textContent)));
+    await page.click('th[data-key="ticks"] button');
+    const down = await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.map((tr) => Number(tr.cells[6].textContent)));
     assert.deepEqual(down, [...ticks].reverse().sort((a, b) => b - a));
   });
 
@@ -153,7 +155,7 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
     await page.evaluate(() => window.korweb.play(26).then(() => window.korweb.pause()));
     await page.evaluate(() => window.korweb.seekTick(190));
     await page.screenshot({ path: path.join(shots, 'show.png'), fullPage: true });
-    assert.match(page.url(), /#demo&battle=26&tick=190$/);
+    await page.waitForFunction(() => location.hash === '#demo&battle=26&tick=190');
     const other = await openPage(browser, site.url + '#demo&battle=4&tick=60');
     await other.page.waitForFunction(() => window.korweb.state().battle === 4 && window.korweb.state().tick === 60);
     assert.equal((await other.page.evaluate(() => window.korweb.state())).playing, false);
@@ -170,7 +172,7 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
     await page.evaluate(() => history.replaceState(null, '', '#battle=7&tick=33'));
     const input = await page.$('#files');
     await input.uploadFile(...fs.readdirSync(upload).map((f) => path.join(upload, f)));
-    await page.waitForFunction(() => window.korweb.battles().length === 42);
+    await page.waitForFunction(() => window.korweb.battles().length === 42 && window.korweb.listed());
     await page.waitForFunction(() => window.korweb.state().battle === 7 && window.korweb.state().tick === 33);
     const rows = await page.evaluate(() => window.korweb.battles());
     assert.equal(rows[4].error, 'Bad record number');
@@ -200,4 +202,467 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
     assert.ok(requested.length > 0);
     for (const url of requested) assert.ok(url.startsWith(site.url) || /^(blob|data):/.test(url), url);
   });
+});
+
+// ---------------------------------------------------------------------------
+// Helpers of the tests below: battle files of our own, the file chooser, the
+// accessibility tree and axe-core.
+
+// The demo's records, each 100 bytes.
+function demoRecords(dir) {
+  const hst = fs.readFileSync(path.join(dir, 'KOR.HST'));
+  return Array.from({ length: hst.readInt16LE(0) }, (_, i) => Buffer.from(hst.subarray(2 + 100 * i, 102 + 100 * i)));
+}
+// A battle file of records, its count `count` (by default how many there are).
+function battleFile(records, count = records.length) {
+  const b = Buffer.alloc(2 + 100 * records.length);
+  b.writeInt16LE(count, 0);
+  records.forEach((r, i) => r.copy(b, 2 + 100 * i));
+  return b;
+}
+const LEFT_OWNER = 38, LEFT_BEAM_TYPE = 42, LEFT_MASS = 8, RIGHT_MASS = 10;  // offsets in a record
+
+// Chooses files as a player does: the button, then the browser's file chooser.
+async function chooseFiles(page, files, { button = 'choose files', waitForLoad = true } = {}) {
+  const ended = await page.evaluate(() => window.korweb.loadsEnded());
+  const [chooser] = await Promise.all([
+    page.waitForFileChooser(),
+    page.locator(`::-p-aria([name="${button}"][role="button"])`).click(),
+  ]);
+  await chooser.accept(files);
+  if (waitForLoad) await page.waitForFunction((n) => window.korweb.loadsEnded() > n, { timeout: 60_000 }, ended);
+}
+const loaded = (page, after = 0) => page.waitForFunction((n) => window.korweb.loadsEnded() > n && window.korweb.listed(),
+  { timeout: 60_000 }, after);
+const messages = (page) => page.evaluate(() => window.korweb.messages());
+
+// The name of the focused element, as a screen reader says it.
+async function focusedName(page) {
+  const snapshot = await page.accessibility.snapshot({ interestingOnly: false });
+  const stack = [snapshot];
+  while (stack.length) {
+    const n = stack.pop();
+    if (n.focused) return `${n.role} ${n.name}`;
+    stack.push(...(n.children || []));
+  }
+  return '';
+}
+
+// Every control in the accessibility tree has a name.
+async function unnamedControls(page) {
+  const snapshot = await page.accessibility.snapshot();
+  const out = [];
+  const stack = [snapshot];
+  while (stack.length) {
+    const n = stack.pop();
+    if (['button', 'slider', 'combobox', 'checkbox', 'textbox', 'row', 'dialog'].includes(n.role) && !n.name?.trim()) out.push(n.role);
+    stack.push(...(n.children || []));
+  }
+  return out;
+}
+
+const axeSource = (() => {
+  try { return fs.readFileSync(path.join(root, 'web/tests/node_modules/axe-core/axe.min.js'), 'utf8'); } catch { return null; }
+})();
+// axe-core's violations on the page as it stands (the page's policy lets
+// no script in, so the tests' pages bypass it).
+async function axeViolations(page) {
+  if (!axeSource) return [];
+  if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ content: axeSource });
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+}
+
+async function newPage(browser, url, { width = 1400, height = 900, bypassCsp = false } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height });
+  if (bypassCsp) await page.setBypassCSP(true);
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.korweb);
+  return { page, problems };
+}
+
+// ---------------------------------------------------------------------------
+test('files that cannot be battles are refused, files that can are listed', { timeout: 240_000 }, async (t) => {
+  const dir = demoFolder(t);
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  const { page, problems } = await newPage(browser, site.url);
+  const records = demoRecords(dir);
+  const png = path.join(tempDir(t, 'png'), 'still.png');
+  execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', '1', 'KOR.HST', '1', png], { cwd: dir, stdio: 'ignore' });
+  const withOwner = records.slice(0, 3).map((r) => Buffer.from(r));
+  withOwner[1].writeInt16LE(12, LEFT_OWNER);
+  const odd = records.map((r) => Buffer.from(r));
+  for (const r of odd) { r.writeInt16LE(77, LEFT_BEAM_TYPE); r.writeInt16LE(32767, LEFT_MASS); r.writeInt16LE(-5, RIGHT_MASS); }
+  const zip = Buffer.concat([Buffer.from('PK\x03\x04', 'latin1'), Buffer.alloc(300, 7)]);
+  const cases = [
+    { what: 'a PNG', bytes: fs.readFileSync(png), refused: /^KOR\.HST is not a battle file: it is a PNG picture$/ },
+    { what: 'a README', bytes: fs.readFileSync(path.join(root, 'README.md')), refused: /^KOR\.HST is not a battle file: it is text$/ },
+    { what: 'a ZIP archive', bytes: zip, refused: /^KOR\.HST is not a battle file: it is a ZIP archive$/ },
+    { what: 'a negative count', bytes: battleFile(records.slice(0, 3), -3), refused: /count of battles is negative \(-3\)/ },
+    { what: 'an owner outside 1 to 11', bytes: battleFile(withOwner), refused: /battle 2 names player 12 \(the players are 1 to 11\)/ },
+    { what: 'odd weapons and masses', bytes: battleFile(odd), rows: 42 },
+    { what: 'a count of 42 in 250 bytes', bytes: battleFile(records, 42).subarray(0, 250), rows: 2,
+      warning: /^KOR\.HST counts 42 battles but holds only 2: battles 3 to 42 read as zeros/ },
+  ];
+  for (const c of cases) {
+    const upload = tempDir(t, 'junk');
+    fs.writeFileSync(path.join(upload, 'KOR.HST'), c.bytes);
+    for (const f of gameFiles) fs.copyFileSync(path.join(dir, f), path.join(upload, f));
+    await chooseFiles(page, fs.readdirSync(upload).map((f) => path.join(upload, f)));
+    await loaded(page);
+    const said = await messages(page);
+    const rows = await page.evaluate(() => window.korweb.battles());
+    if (c.refused) {
+      assert.equal(said.length, 1, `${c.what}: ${said}`);
+      assert.match(said[0], c.refused, c.what);
+      assert.equal(rows.length, 0, c.what);
+      assert.equal(await page.$eval('#list', (l) => l.hidden), true, c.what);
+    } else {
+      assert.equal(rows.length, c.rows, c.what);
+      assert.equal(await page.$eval('#list', (l) => l.hidden), false, c.what);
+      assert.ok(rows.every((r) => r.result || r.error), c.what);
+      if (c.warning) assert.match(said.join('\n'), c.warning, c.what);
+      else assert.deepEqual(said, [], c.what);
+    }
+  }
+  // Every message can be dismissed.
+  const before = (await messages(page)).length;
+  assert.ok(before > 0);
+  await page.locator('::-p-aria([name="dismiss"][role="button"])').click();
+  assert.equal((await messages(page)).length, before - 1);
+
+  await t.test('only the battle file chosen: the demo\'s font, pictures and weapon tables, said so', async () => {
+    await chooseFiles(page, [path.join(dir, 'KOR.HST')]);
+    await loaded(page);
+    const said = await messages(page);
+    assert.equal(said.length, 1, String(said));
+    assert.match(said[0], /^TECH\.MOF, RESOURCE\.JEX, BEAMSPEC\.DAT and TORPSPEC\.DAT are missing from the files chosen .*the demo's are used/);
+    assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+  });
+
+  await t.test('an empty folder and a folder of other files say so', async () => {
+    const other = tempDir(t, 'other');
+    fs.writeFileSync(path.join(other, 'notes.txt'), 'nothing here');
+    fs.writeFileSync(path.join(other, 'more.txt'), 'nor here');
+    await chooseFiles(page, fs.readdirSync(other).map((f) => path.join(other, f)));
+    await loaded(page);
+    assert.match((await messages(page)).join('\n'), /No battle file among the files given.*more\.txt, notes\.txt|No battle file among the files given.*notes\.txt/);
+    await page.evaluate(() => window.korweb.load([]));
+    assert.match((await messages(page)).join('\n'), /No files were given: the folder chosen is empty/);
+  });
+
+  await t.test('a 32,767-battle file: listed at once, only the rows in sight drawn, the last reached by key', async () => {
+    const big = tempDir(t, 'big');
+    fs.writeFileSync(path.join(big, 'KOR.HST'), battleFile(Array.from({ length: 32767 }, (_, i) => records[i % records.length])));
+    for (const f of gameFiles) fs.copyFileSync(path.join(dir, f), path.join(big, f));
+    await chooseFiles(page, fs.readdirSync(big).map((f) => path.join(big, f)), { waitForLoad: false });
+    await page.waitForFunction(() => document.getElementById('battles').getAttribute('aria-rowcount') === '32768');
+    const inDocument = await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.length);
+    assert.ok(inDocument > 10 && inDocument < 200, `${inDocument} rows in the document`);
+    assert.equal(await page.evaluate(() => window.korweb.listed()), false);
+    // (found and focused at once: the rows in sight are drawn anew as the outcomes come)
+    await page.evaluate(() => document.querySelector('#battles tbody tr[tabindex="0"]').focus());
+    await page.keyboard.press('End');
+    await page.waitForFunction(() => document.activeElement.dataset.battle === '32767');
+    const bottom = await page.evaluate(() => document.activeElement.getBoundingClientRect().bottom);
+    assert.ok(bottom <= 900 && bottom > 0, `the last row at ${bottom}`);
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.battle), '32766');
+    // A new load stops the old one's outcomes.
+    await page.evaluate(() => window.korweb.loadDemo());
+    assert.equal((await page.evaluate(() => window.korweb.battles())).length, 42);
+  });
+  assert.deepEqual(problems, []);
+});
+
+// ---------------------------------------------------------------------------
+test('every screen: the fit at a desktop\'s and a phone\'s size, full screen, screenshots', { timeout: 240_000 }, async (t) => {
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  fs.mkdirSync(shots, { recursive: true });
+  const sizes = [
+    { width: 1400, height: 900, name: '1400x900' },
+    { width: 390, height: 844, name: '390x844', phone: true },
+    { width: 1000, height: 700, name: '1000x700' },
+  ];
+  for (const size of sizes) {
+    const { page, problems } = await newPage(browser, site.url + '#demo', size);
+    await loaded(page);
+    await page.waitForFunction(() => window.korweb.battles().length === 42);
+    const sideways = () => page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(await sideways() <= 0, `${size.name}: the table scrolls sideways`);
+    await page.screenshot({ path: path.join(shots, `table-${size.name}.png`) });
+    // A row tapped opens its battle.
+    await page.locator('#battles tbody tr[data-battle="4"]').click();
+    await page.waitForFunction(() => window.korweb.state().battle === 4);
+    await sleep(1200);
+    const layout = await page.evaluate(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+      const controls = [...document.querySelectorAll('#player button, #player input')].map((e) => ({ name: e.id, ...box(e) }));
+      return { canvas: box(document.getElementById('screen')), bar: box(document.querySelector('#player .controls')), controls,
+               rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
+    });
+    assert.ok(await sideways() <= 0, `${size.name}: the player scrolls sideways`);
+    assert.equal(layout.rendering, 'pixelated');
+    const scale = layout.canvas.width / 640;
+    assert.ok(Math.abs(layout.canvas.height / 480 - scale) < 0.01, `${size.name}: the screen keeps its shape`);
+    assert.ok(layout.bar.top >= layout.canvas.bottom - 1, `${size.name}: the controls sit under the screen`);
+    if (size.phone) {
+      assert.ok(Math.abs(layout.canvas.width - size.width) <= 1 && layout.canvas.left >= 0, `the phone's screen is ${layout.canvas.width} wide at ${layout.canvas.left}`);
+      for (const c of layout.controls) assert.ok(c.width >= 44 && c.height >= 44, `${c.name} is ${c.width}x${c.height}`);
+    } else {
+      assert.ok(layout.bar.bottom <= size.height, `${size.name}: the controls end at ${layout.bar.bottom}`);
+      assert.ok(scale > 1, `${size.name}: scale ${scale}`);
+      assert.ok(layout.canvas.bottom > size.height - 140, `${size.name}: the screen could be larger (${layout.canvas.height})`);
+    }
+    if (size.name === '1000x700') assert.notEqual(scale, Math.round(scale), 'a fractional scale');
+    await page.screenshot({ path: path.join(shots, `show-${size.name}.png`) });
+    // Full screen, with F and the button.
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    await page.waitForFunction(() => document.getElementById('full-screen').getAttribute('aria-pressed') === 'true' ||
+      document.fullscreenElement);
+    const full = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+    assert.ok(full >= layout.canvas.width - 1, `full screen ${full} against ${layout.canvas.width}`);
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => !document.fullscreenElement);
+    assert.deepEqual(problems, [], size.name);
+    await page.close();
+  }
+});
+
+// ---------------------------------------------------------------------------
+test('the keyboard: Tab reaches every control, row and header; the player\'s keys; help; names', { timeout: 240_000 }, async (t) => {
+  const dir = demoFolder(t);
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  const { page, problems } = await newPage(browser, site.url, { bypassCsp: true });
+  const state = () => page.evaluate(() => window.korweb.state());
+  const press = async (...keys) => { for (const k of keys) await page.keyboard.press(k); };
+  const violations = {};
+  violations.start = await axeViolations(page);
+
+  // From the top: the pickers and the demo by Tab; Enter on "demo" loads it.
+  const reached = [];
+  for (let i = 0; i < 4; i++) { await press('Tab'); reached.push(await focusedName(page)); }
+  assert.deepEqual(reached, ['button choose files', 'button choose a folder', 'button demo', 'button keys (?)']);
+  await page.keyboard.down('Shift'); await press('Tab'); await page.keyboard.up('Shift');
+  await press('Enter');
+  await loaded(page);
+  assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+  violations.table = await axeViolations(page);
+  assert.deepEqual(await unnamedControls(page), []);
+
+  // On to the headers: Enter sorts, aria-sort says how.
+  const names = [];
+  for (let i = 0; i < 10; i++) {
+    await press('Tab');
+    names.push(await focusedName(page));
+    if (names.at(-1) === 'button Tick') break;
+  }
+  assert.deepEqual(names.slice(-8), ['combobox my battles:', 'button Battle', 'button Left', 'button Owner', 'button Right', 'button Owner',
+    'button Result', 'button Tick']);
+  await press('Enter');
+  assert.equal(await page.$eval('th[data-key="ticks"]', (th) => th.getAttribute('aria-sort')), 'ascending');
+  assert.equal(await page.$eval('th[data-key="battle"]', (th) => th.getAttribute('aria-sort')), 'none');
+  await press('Enter');
+  assert.equal(await page.$eval('th[data-key="ticks"]', (th) => th.getAttribute('aria-sort')), 'descending');
+  await page.locator('th[data-key="battle"] button').click();
+  await page.focus('th[data-key="ticks"] button');
+
+  // The rows: one Tab reaches the list, the arrows move, Enter plays.
+  await press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.battle), '1');
+  await press('ArrowDown', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.battle), '4');
+  await press('Enter');
+  await page.waitForFunction(() => window.korweb.state().battle === 4);
+  violations.playing = await axeViolations(page);
+  assert.deepEqual(await unnamedControls(page), []);
+
+  await t.test('the player\'s keys', async () => {
+    await page.evaluate(() => window.korweb.pause());
+    await page.evaluate(() => document.activeElement.blur());
+    await press('k');
+    assert.equal((await state()).playing, true);
+    await press('K');
+    assert.equal((await state()).playing, false);
+    await press('Space');
+    assert.equal((await state()).playing, true);
+    await press('Space');
+    await page.evaluate(() => window.korweb.seekTick(40));
+    await press('.');
+    assert.equal((await state()).tick, 41);
+    await press(',', ',');
+    assert.equal((await state()).tick, 39);
+    await press('Home');
+    assert.equal((await state()).ms, 0);
+    await page.keyboard.down('Shift'); await press('ArrowRight', 'ArrowRight'); await page.keyboard.up('Shift');
+    assert.ok(Math.abs((await state()).ms - 10000) < 50, `Shift+Right twice: ${(await state()).ms}`);
+    await page.keyboard.down('Shift'); await press('ArrowLeft'); await page.keyboard.up('Shift');
+    assert.ok(Math.abs((await state()).ms - 5000) < 50);
+    const before = (await state()).ms;
+    await press('l');
+    const after = (await state()).ms;
+    assert.ok(after > before, `L: ${before} to ${after}`);
+    await press('j');
+    assert.ok((await state()).ms < after);
+    await press('+', '+');
+    assert.equal((await state()).speed, 4);
+    await press('-', '-');
+    assert.equal((await state()).speed, 1);
+    await press('r');
+    const back = await state();
+    assert.equal(back.playing && back.backwards, true);
+    await sleep(300);
+    assert.ok((await state()).ms < back.ms);
+    await press('r');
+    assert.equal((await state()).backwards, false);
+    await press('End');
+    assert.equal((await state()).ended, true);
+    // ? opens the help, a dialog named "keys" listing every key; Escape closes it.
+    await press('?');
+    const dialog = await page.waitForSelector('::-p-aria([name="keys"][role="dialog"])');
+    const text = await dialog.evaluate((d) => d.textContent);
+    for (const key of ['Space', 'K', '←', '→', 'comma', 'full stop', 'Shift+←', 'J', 'L', 'Home', 'End', 'R', '+', '−', 'F', 'Escape', '?', 'Tab', 'Enter'])
+      assert.ok(text.includes(key), `the help names ${key}`);
+    violations.help = await axeViolations(page);
+    await press('Escape');
+    assert.equal(await page.$eval('#help', (d) => d.open), false);
+    assert.equal((await state()).battle, 4, 'Escape in the help leaves the player open');
+    // Escape: back to the list (a step back in the history), the row in focus.
+    await press('Escape');
+    await page.waitForFunction(() => window.korweb.state().battle === 0 && !document.getElementById('list').hidden);
+    await page.waitForFunction(() => document.activeElement.dataset.battle === '4');
+  });
+
+  // axe-core, in every state.
+  const all = Object.entries(violations).flatMap(([where, list]) => list.map((v) => `${where}: ${v}`));
+  if (axeSource) assert.deepEqual(all, []);
+  else t.diagnostic('axe-core is not installed: no audit');
+  assert.deepEqual(problems, []);
+});
+
+// ---------------------------------------------------------------------------
+test('playing backwards, at every speed, shows the moments playing on shows', { timeout: 120_000 }, async (t) => {
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  const { page, problems } = await newPage(browser, site.url + '#demo');
+  await loaded(page);
+  await page.evaluate(() => window.korweb.play(26).then(() => window.korweb.pause()));
+  for (const speed of [0.25, 1, 4, 16]) {
+    await page.evaluate((x) => { window.korweb.setSpeed(x); window.korweb.seekTime(20000); }, speed);
+    await page.evaluate(() => window.korweb.reverse());
+    const a = await page.evaluate(() => [performance.now(), window.korweb.state()]);
+    await sleep(500);
+    await page.evaluate(() => window.korweb.pause());
+    const b = await page.evaluate(() => [performance.now(), window.korweb.state()]);
+    const pace = (a[1].ms - b[1].ms) / (b[0] - a[0]);
+    assert.ok(a[1].backwards && a[1].playing, `speed ${speed}`);
+    assert.ok(pace > speed * 0.6 && pace < speed * 1.4, `speed ${speed} runs back at ${pace}`);
+    // The frame shown going back is the frame of that moment going on.
+    const digest = await canvasDigest(page);
+    await page.evaluate((ms) => { window.korweb.seekTime(0); window.korweb.seekTime(ms); }, b[1].ms);
+    assert.equal(await canvasDigest(page), digest, `speed ${speed}: the frame at ${b[1].ms} ms`);
+    await page.evaluate(() => window.korweb.reverse());  // on again for the next round
+    await page.evaluate(() => window.korweb.pause());
+  }
+  // Back to the start, it stops there.
+  await page.evaluate(() => { window.korweb.setSpeed(16); window.korweb.seekTime(1500); });
+  await page.evaluate(() => window.korweb.reverse());
+  await page.waitForFunction(() => !window.korweb.state().playing);
+  assert.equal((await page.evaluate(() => window.korweb.state())).ms, 0);
+  assert.deepEqual(problems, []);
+});
+
+// ---------------------------------------------------------------------------
+test('the address follows the show; Back returns to the list; a link without files says what to choose', { timeout: 120_000 }, async (t) => {
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  const { page, problems } = await newPage(browser, site.url + '#demo');
+  await loaded(page);
+  await page.locator('#battles tbody tr[data-battle="9"]').click();
+  await page.waitForFunction(() => window.korweb.state().battle === 9);
+  await sleep(2500);
+  await page.waitForFunction(() => {
+    const m = location.hash.match(/^#demo&battle=9&tick=(\d+)$/);
+    return m && Number(m[1]) > 20 && Math.abs(Number(m[1]) - window.korweb.state().tick) < 80;
+  });
+  await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(120); });
+  await page.waitForFunction(() => location.hash === '#demo&battle=9&tick=120');
+  await page.goBack();
+  await page.waitForFunction(() => window.korweb.state().battle === 0 && !document.getElementById('list').hidden);
+  assert.equal(await page.evaluate(() => location.hash), '#demo');
+  await page.goForward();
+  await page.waitForFunction(() => window.korweb.state().battle === 9 && window.korweb.state().tick === 120);
+
+  const link = await newPage(browser, site.url + '#battle=7&tick=33');
+  await link.page.waitForFunction(() => window.korweb.messages().length > 0);
+  const said = (await messages(link.page)).join('\n');
+  assert.match(said, /battle 7 at tick 33/);
+  for (const name of ['KOR.HST', 'KOR.SVR', '1vs2.svr', 'KOR1.DAT', ...gameFiles]) assert.ok(said.includes(name), `the link's note names ${name}`);
+  assert.deepEqual([...problems, ...link.problems], []);
+});
+
+// ---------------------------------------------------------------------------
+test('the single file opens from disk with no server', { timeout: 120_000 }, async (t) => {
+  const dir = demoFolder(t);
+  const browser = await launchChromium(t);
+  const copy = path.join(tempDir(t, 'single'), 'korweb.html');
+  fs.copyFileSync(singleFile, copy);  // alone in its folder: nothing beside it to fetch
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 900 });
+  const problems = [], asked = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  page.on('request', (r) => asked.push(r.url()));
+  await page.goto('file://' + copy);
+  await page.waitForFunction(() => window.korweb);
+  await page.locator('::-p-aria([name="demo"][role="button"])').click();
+  await loaded(page);
+  await page.waitForFunction(() => window.korweb.battles().length === 42);
+  assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+  const png = path.join(tempDir(t, 'still'), 'b9.png');
+  execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', '200', 'KOR.HST', '9', png], { cwd: dir, stdio: 'ignore' });
+  await page.evaluate(() => window.korweb.play(9).then(() => { window.korweb.pause(); window.korweb.seekTick(200); }));
+  assert.equal(await differingPixels(page, fs.readFileSync(png)), 0);
+  await chooseFiles(page, [path.join(dir, 'KOR.HST'), ...gameFiles.map((f) => path.join(dir, f))]);
+  await loaded(page);
+  assert.equal((await page.evaluate(() => window.korweb.battles())).length, 42);
+  assert.deepEqual(problems, []);
+  for (const url of asked) assert.ok(/^(file|data|blob):/.test(url), url);
+});
+
+// ---------------------------------------------------------------------------
+test('served, the site installs and works offline on a second visit', { timeout: 120_000 }, async (t) => {
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  const { page, problems } = await newPage(browser, site.url);
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    return (await fetch(link.href)).json();
+  });
+  assert.equal(manifest.display, 'standalone');
+  for (const size of [192, 512]) {
+    const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}`);
+    assert.ok(icon, `an icon of ${size}`);
+    const png = await page.evaluate(async (src) => [...new Uint8Array(await (await fetch(src)).arrayBuffer()).subarray(16, 24)], icon.src);
+    assert.deepEqual([Buffer.from(png).readUInt32BE(0), Buffer.from(png).readUInt32BE(4)], [size, size]);
+  }
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30_000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  site.stop();
+  await page.reload();
+  await page.waitForFunction(() => window.korweb);
+  await page.evaluate(() => window.korweb.loadDemo());
+  await loaded(page);
+  assert.equal((await page.evaluate(() => window.korweb.battles())).length, 42);
+  await page.evaluate(() => window.korweb.play(3));
+  await sleep(300);
+  assert.ok((await page.evaluate(() => window.korweb.state())).ms > 0);
+  assert.deepEqual(problems, []);
 });

@@ -61,11 +61,13 @@ export async function loadEngine() {
   return m;
 }
 
-// The site over loopback (the wasm does not load from file://). Every request
-// is kept, so a test can see that the page asks for nothing else.
+// The site over loopback. Every request is kept, so a test can see that the
+// page asks for nothing else; stop() ends the server and its connections (the
+// network gone, for the offline test).
 export async function serveSite(t) {
   const http = await import('node:http');
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.json': 'application/json' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
   const requests = [];
   const server = http.createServer((req, res) => {
     requests.push(req.url);
@@ -81,9 +83,19 @@ export async function serveSite(t) {
     res.end(fs.readFileSync(file));
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  t.after(() => server.close());
-  return { url: `http://127.0.0.1:${server.address().port}/`, requests };
+  let stopped = false;
+  const stop = () => {
+    if (stopped) return;
+    stopped = true;
+    server.close();
+    server.closeAllConnections();
+  };
+  t.after(stop);
+  return { url: `http://127.0.0.1:${server.address().port}/`, requests, stop };
 }
+
+// The single-file page beside the site (build-web/korweb.html).
+export const singleFile = path.join(path.dirname(site), 'korweb.html');
 
 // The system's Chromium: $CHROMIUM, else chromium (or chromium-browser) on PATH.
 export function chromiumPath() {
