@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -85,7 +86,7 @@ BinaryFile BinaryFile::duplicate() const {
 }
 
 void BinaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
-    std::memset(out.data(), 0, out.size());
+    std::fill(out.begin(), out.end(), 0);
     if (offset < 0) throw FatalError("Bad record number", path_);
     if (absent_) return;
     size_t done = 0;

@@ -23,7 +23,13 @@ using kor::test::Surroundings;
 
 class Errors : public ToolDir {};
 
-#if defined(__SANITIZE_ADDRESS__)
+// g++ says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOR_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KOR_UNDER_ADDRESS_SANITIZER)
 constexpr bool kUnderAddressSanitizer = true;  // it reserves far more address space than any limit here
 #else
 constexpr bool kUnderAddressSanitizer = false;

@@ -82,9 +82,9 @@ StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v) {
         v = started;
         kor::SetShowSeed(v, seed);
         kor::PlayHeadless(v);
-        return {kor::OutcomeText(v), v.combat.tick, {}};
+        return {report::OutcomeText(v), v.combat.tick, {}};
     } catch (const kor::FatalError& e) {
-        return {kErrorResult, 0, e.message};
+        return {report::kErrorResult, 0, e.message};
     }
 }
 
@@ -100,7 +100,7 @@ StartedBattle StartBattle(const ShowWay& way, const BattleSource& battles, int32
 }
 
 StartResult PlayStart(const StartedBattle& battle, int32_t seed, kor::Viewer& v) {
-    if (battle.viewer == nullptr) return {kErrorResult, 0, battle.error};
+    if (battle.viewer == nullptr) return {report::kErrorResult, 0, battle.error};
     return PlayFrom(*battle.viewer, seed, v);
 }
 
