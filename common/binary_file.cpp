@@ -250,9 +250,9 @@ namespace {
 // to 143). Another device (memory, a disk's raw node, a watchdog) may act
 // on what it is sent, so no output goes there.
 bool TakesAStream(dev_t device) {
-    const unsigned major = ::major(device), minor = ::minor(device);
-    if (major == 1) return minor == 3 || minor == 5 || minor == 7;
-    return major == 4 || major == 5 || (major >= 136 && major <= 143);
+    const unsigned kind = major(device), unit = minor(device);
+    if (kind == 1) return unit == 3 || unit == 5 || unit == 7;
+    return kind == 4 || kind == 5 || (kind >= 136 && kind <= 143);
 }
 
 // How an output's bytes go where its name says.

@@ -21,6 +21,7 @@
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
 #include "viewer/headless_show.h"
+#include "viewer/report/battle_report.h"
 #include "web/game_folder.h"
 #include "web/show_timeline.h"
 
@@ -93,8 +94,8 @@ std::string WhyNotBattles(const kor::BattleFile& f, int16_t count, int32_t held)
 nlohmann::ordered_json RowHeader(const kor::BattleRecord& b, int32_t n) {
     nlohmann::ordered_json j;
     j["battle"] = n;
-    j["left"] = {{"name", kor::PlainName(b.left)}, {"owner", b.left.owner}};
-    j["right"] = {{"name", kor::PlainName(b.right)}, {"owner", b.right.owner}, {"planet", b.right_is_planet == 1}};
+    j["left"] = {{"name", kor::report::PlainName(b.left)}, {"owner", b.left.owner}};
+    j["right"] = {{"name", kor::report::PlainName(b.right)}, {"owner", b.right.owner}, {"planet", b.right_is_planet == 1}};
     return j;
 }
 
