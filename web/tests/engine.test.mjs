@@ -175,6 +175,9 @@ function pageCalls(m) {
     partingTick: (n, start, sets) => JSON.parse(text('korweb_parting_tick', ['number', 'number', 'string'], [n, start, JSON.stringify(sets)])).tick,
     shareLink: (n, sets) => JSON.parse(text('korweb_share_link', ['number', 'string'], [n, JSON.stringify(sets)])),
     openShare: (link) => JSON.parse(text('korweb_open_share', ['string'], [link])),
+    sweepRange: (range) => JSON.parse(text('korweb_sweep_range', ['string'], [range])),
+    sweepWant: (n, range, want, counts) => JSON.parse(text('korweb_sweep_want', ['number', 'string', 'string', 'string'],
+      [n, range, want, JSON.stringify(counts)])),
   };
 }
 
@@ -266,14 +269,31 @@ test('odds, what-ifs and sweeps from the wasm equal native korsim --odds, --set 
     m.openFiles(dir, ['KOR.HST', ...gameFiles]);
     const sets = { 'left.ammo': 30 };
     const want = 'right destroyed>=60';
-    const native = korsim(dir, ['--json', '--sweep', 'right_shield=0..100:10', '--want', want, ...setArgs(sets), 'KOR.HST', '4', '4']);
+    const range = 'right_shield=0..100:10';
+    const native = korsim(dir, ['--json', '--sweep', range, '--want', want, ...setArgs(sets), 'KOR.HST', '4', '4']);
     assert.equal(native.lines.length, 12);
-    const lines = [];
-    for (let v = 0; v <= 100; v += 10) lines.push(page.sweepLine(4, sets, 'right_shield', v));
+    const { field, values } = page.sweepRange(range);
+    assert.equal(field, 'right_shield');
+    const lines = values.map((v) => page.sweepLine(4, sets, field, v));
     assert.deepEqual(lines, native.lines.slice(0, 11));
     // The brute-force loop over the lines: the first value that brings it.
-    const least = lines.map((l) => JSON.parse(l)).find((o) => (o.odds['right destroyed'] || 0) >= 60);
+    const odds = lines.map((l) => JSON.parse(l));
+    const least = odds.find((o) => (o.odds['right destroyed'] || 0) >= 60);
     assert.equal(JSON.parse(native.lines[11]).least, least ? least.value : null);
+    // The end in korsim's line and words, from the counts.
+    const counts = odds.map((o) => o.odds['right destroyed'] || 0);
+    const { words, ...end } = page.sweepWant(4, range, want, counts);
+    assert.equal(JSON.stringify(end), native.lines[11]);
+    assert.equal(words, korsim(dir, ['--sweep', range, '--want', want, ...setArgs(sets), 'KOR.HST', '4', '4']).lines[11]);
+    // A range or a result korsim refuses, with its message.
+    for (const [bad, args] of [['left.crew=0..1000', ['--sweep', 'left.crew=0..1000']], ['x', ['--sweep', range, '--want', 'x']]]) {
+      const refused = korsim(dir, [...args, 'KOR.HST', '4', '4']);
+      assert.equal(refused.status, 2);
+      const message = refused.err.split('\n')[0].replace(/^korsim: --(sweep|want) [^:]*: /, '');
+      if (args.length === 2) assert.deepEqual(page.sweepRange(bad), { error: message });
+      else assert.deepEqual(page.sweepWant(4, range, bad, counts), { error: message });
+    }
+    assert.match(page.sweepWant(4, range, want, counts.slice(1)).error, /one number for each of the 11 values/);
   });
 
   await t.test('a what-if korsim refuses is refused with korsim\'s message', () => {

@@ -190,9 +190,12 @@ TEST_F(ShareLink, ADamagedOrCutLinkIsRefusedWhole) {
     for (size_t at = 0; at < text.size(); ++at) {
         std::string damaged = text;
         damaged[at] = alphabet[(alphabet.find(text[at]) + 1 + at % 60) % 64];
-        // The last character's low bits may lie past the bytes: one change
-        // there can leave them alone, and the link stands.
-        if (at + 1 == text.size() && kor::odds::ReadShareLink(damaged).record.seed == 77) continue;
+        // The last character's low bits lie past the bytes: a change there
+        // alone leaves the same battle.
+        if (at + 1 == text.size() && !refused(damaged)) {
+            EXPECT_EQ(kor::EncodeRecord(kor::odds::ReadShareLink(damaged).record), kor::EncodeRecord(Record()));
+            continue;
+        }
         EXPECT_TRUE(refused(damaged)) << at;
     }
     EXPECT_TRUE(refused(text + "A"));
