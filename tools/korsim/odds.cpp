@@ -2,7 +2,7 @@
 // combat sequence on the run's workers, and its lines in order.
 #include "tools/korsim/odds.h"
 
-#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
