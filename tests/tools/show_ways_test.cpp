@@ -28,9 +28,9 @@ namespace {
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(KOR_SHOW_WAYS_UNDER_SANITIZER)
-// Under the sanitizers a show costs some ten times as much: every demo
-// battle still, and a tenth of the random ones.
-constexpr int kRandomBattles = 30;
+// Under the sanitizers a show costs some four times as much: every demo
+// battle still, and a fifth of the random ones.
+constexpr int kRandomBattles = 60;
 #else
 constexpr int kRandomBattles = 300;
 #endif
