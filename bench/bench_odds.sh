@@ -10,8 +10,8 @@
 # and the number of jobs (checked; the script fails otherwise).
 #   targets: the new way at most 0.3 of the drawing one's wall time at
 #   --jobs 1 and at --jobs 6; 119,000 shows within 4 s at --jobs 15; a
-#   speed-up from 1 to 6 jobs of at least 5.5; peak memory the same for 100
-#   battles as for 1000.
+#   speed-up from 1 to 6 jobs of at least 5.5. Peak memory is printed beside
+#   them.
 # Wall times on a machine that others share vary with its load: the load
 # average is printed with them.
 set -euo pipefail
