@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -20,9 +21,11 @@
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
+#include "viewer/gif/show_gif.h"
 #include "viewer/headless_show.h"
 #include "viewer/report/battle_report.h"
 #include "web/game_folder.h"
+#include "web/page_files.h"
 #include "web/show_timeline.h"
 
 namespace {
@@ -37,6 +40,9 @@ struct Session {
     korweb::Moment moment;
     std::string korsim_line;
     std::string reply;  // the last text handed to the page; lives until the next call
+    // The GIF being made (korweb_gif), and the last one made.
+    std::unique_ptr<kor::gif::ShowGif> gif;
+    std::vector<unsigned char> gif_bytes;
 };
 
 Session& TheSession() {
@@ -234,5 +240,99 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_game_files() {
 
 // 640x480 RGBA pixels of the last drawn screen.
 EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_frame() { return TheSession().frame.data(); }
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------
+// The GIF of a range of a show, as korgif --from FROM --to TO --scale SCALE
+// writes it (to -1: to the outcome, as korgif without --to). korweb_gif
+// starts it and returns {"ticks": the show's last tick, "error"};
+// korweb_gif_step then works on it for about `ms` milliseconds a call, so
+// that the page stays responsive, and returns {"tick": where the show
+// stands, "done", "error"}; once done, korweb_gif_data() holds its
+// korweb_gif_size() bytes.
+namespace {
+
+constexpr int kGifMaxScale = 4;
+constexpr int kGifHoldCs = 300;       // korgif's: the last frame stays 3 seconds
+constexpr size_t kGifLinesAStep = 32;  // a few milliseconds of writing at the largest scale
+
+nlohmann::ordered_json GifError(std::string text) {
+    Session& s = TheSession();
+    s.gif.reset();
+    return {{"ticks", 0}, {"error", std::move(text)}};
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* korweb_gif(int n, int from, int to, int scale) {
+    Session& s = TheSession();
+    s.gif.reset();
+    s.gif_bytes.clear();
+    nlohmann::ordered_json j;
+    try {
+        const kor::BattleRecord record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
+        const int16_t count = s.folder.count;
+        const std::string dir = s.folder.dir;
+        auto start = [record, count, dir] {
+            return kor::StartHeadlessViewer(record, count, korweb::PageGameFiles(dir));
+        };
+        // The show's length: a run without frames, as korgif checks its range.
+        auto length = start();
+        kor::PlayHeadless(*length);
+        const int ticks = length->combat.tick;
+        if (scale < 1 || scale > kGifMaxScale) return Reply(Dump(GifError("the scale is 1 to 4")));
+        if (from < 0 || to < kor::gif::kShowEnd) return Reply(Dump(GifError("a tick is 0 or more")));
+        for (const int tick : {from, to})
+            if (tick > ticks)
+                return Reply(Dump(GifError("battle " + std::to_string(n) + " ends at tick " + std::to_string(ticks) +
+                                           ", before tick " + std::to_string(tick))));
+        if (to != kor::gif::kShowEnd && from > to)
+            return Reply(Dump(GifError("tick " + std::to_string(from) + " comes after tick " + std::to_string(to))));
+        kor::gif::ShowGifOptions o;
+        o.from = from;
+        o.to = to;
+        o.scale = scale;
+        o.hold_cs = kGifHoldCs;
+        s.gif = std::make_unique<kor::gif::ShowGif>(start, o);
+        j["ticks"] = ticks;
+        j["error"] = "";
+    } catch (const kor::FatalError& e) {
+        j = GifError(e.what());
+    }
+    return Reply(Dump(j));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* korweb_gif_step(double ms) {
+    Session& s = TheSession();
+    nlohmann::ordered_json j;
+    j["tick"] = s.gif ? s.gif->tick() : 0;
+    j["done"] = false;
+    j["error"] = "";
+    if (!s.gif) {
+        j["error"] = "no GIF is being made";
+        return Reply(Dump(j));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    try {
+        while (s.gif->step(kGifLinesAStep) && std::chrono::steady_clock::now() < until) {
+        }
+        j["tick"] = s.gif->tick();
+        if (s.gif->done()) {
+            s.gif_bytes = s.gif->take_bytes();
+            s.gif.reset();
+            j["done"] = true;
+        }
+    } catch (const std::exception& e) {
+        s.gif.reset();
+        j["error"] = e.what();
+    }
+    return Reply(Dump(j));
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_gif_data() { return TheSession().gif_bytes.data(); }
+EMSCRIPTEN_KEEPALIVE int korweb_gif_size() { return int(TheSession().gif_bytes.size()); }
 
 }  // extern "C"
