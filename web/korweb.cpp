@@ -246,21 +246,24 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_frame() { return TheSession().frame.d
 // ---------------------------------------------------------------------
 // The GIF of a range of a show, as korgif --from FROM --to TO --scale SCALE
 // writes it (to -1: to the outcome, as korgif without --to). korweb_gif
-// starts it and returns {"ticks": the show's last tick, "error"};
-// korweb_gif_step then works on it for about `ms` milliseconds a call, so
-// that the page stays responsive, and returns {"tick": where the show
-// stands, "done", "error"}; once done, korweb_gif_data() holds its
-// korweb_gif_size() bytes.
+// starts it and returns {"error"}; korweb_gif_step then works on it for
+// about `ms` milliseconds a call, so that the page stays responsive, and
+// returns {"tick": the tick the show stands after, "done", "error"} (a range
+// beyond the show's end is an error of the step that finds the end); once
+// done, korweb_gif_data() holds its korweb_gif_size() bytes.
 namespace {
 
 constexpr int kGifMaxScale = 4;
-constexpr int kGifHoldCs = 300;       // korgif's: the last frame stays 3 seconds
-constexpr size_t kGifLinesAStep = 32;  // a few milliseconds of writing at the largest scale
+constexpr int kGifHoldCs = 300;        // korgif's: the last frame stays 3 seconds
+constexpr size_t kGifLinesAStep = 32;  // a millisecond or two of writing at the largest scale
 
-nlohmann::ordered_json GifError(std::string text) {
-    Session& s = TheSession();
-    s.gif.reset();
-    return {{"ticks", 0}, {"error", std::move(text)}};
+std::string GifRangeProblem(int from, int to, int scale) {
+    if (scale < 1 || scale > kGifMaxScale) return "the scale is 1 to " + std::to_string(kGifMaxScale);
+    if (from < 0 || from > kor::kTickLimit || to < kor::gif::kShowEnd || to > kor::kTickLimit)
+        return "a tick is 0 to " + std::to_string(kor::kTickLimit);
+    if (to != kor::gif::kShowEnd && from > to)
+        return "tick " + std::to_string(from) + " comes after tick " + std::to_string(to);
+    return {};
 }
 
 }  // namespace
@@ -272,35 +275,21 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_gif(int n, int from, int to, int scale) 
     s.gif.reset();
     s.gif_bytes.clear();
     nlohmann::ordered_json j;
+    j["error"] = GifRangeProblem(from, to, scale);
+    if (j["error"] != "") return Reply(Dump(j));
     try {
         const kor::BattleRecord record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
         const int16_t count = s.folder.count;
         const std::string dir = s.folder.dir;
-        auto start = [record, count, dir] {
-            return kor::StartHeadlessViewer(record, count, korweb::PageGameFiles(dir));
-        };
-        // The show's length: a run without frames, as korgif checks its range.
-        auto length = start();
-        kor::PlayHeadless(*length);
-        const int ticks = length->combat.tick;
-        if (scale < 1 || scale > kGifMaxScale) return Reply(Dump(GifError("the scale is 1 to 4")));
-        if (from < 0 || to < kor::gif::kShowEnd) return Reply(Dump(GifError("a tick is 0 or more")));
-        for (const int tick : {from, to})
-            if (tick > ticks)
-                return Reply(Dump(GifError("battle " + std::to_string(n) + " ends at tick " + std::to_string(ticks) +
-                                           ", before tick " + std::to_string(tick))));
-        if (to != kor::gif::kShowEnd && from > to)
-            return Reply(Dump(GifError("tick " + std::to_string(from) + " comes after tick " + std::to_string(to))));
         kor::gif::ShowGifOptions o;
         o.from = from;
         o.to = to;
         o.scale = scale;
         o.hold_cs = kGifHoldCs;
-        s.gif = std::make_unique<kor::gif::ShowGif>(start, o);
-        j["ticks"] = ticks;
-        j["error"] = "";
+        s.gif = std::make_unique<kor::gif::ShowGif>(
+            [record, count, dir] { return kor::StartHeadlessViewer(record, count, korweb::PageGameFiles(dir)); }, o);
     } catch (const kor::FatalError& e) {
-        j = GifError(e.what());
+        j["error"] = e.what();
     }
     return Reply(Dump(j));
 }
