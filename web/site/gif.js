@@ -65,10 +65,11 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
     return { from: 0, to: TO_END };
   }
 
+  // The ticks from and to, short enough for a phone's row.
   function rangeText() {
     const { from, to } = range();
-    if (marks.a === null && marks.b === null) return 'the whole battle';
-    return 'tick ' + from + ' to ' + (to === TO_END ? 'the end' : 'tick ' + to);
+    if (marks.a === null && marks.b === null) return 'whole battle';
+    return from + '–' + (to === TO_END ? 'end' : to);
   }
 
   // A mark's place on the bar: the time of its tick's end in the show.
@@ -91,7 +92,7 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
       overlay.append(mark);
     }
     $('gif-range').textContent = rangeText();
-    $('clear-marks').hidden = marks.a === null && marks.b === null;
+    $('clear-marks').disabled = marks.a === null && marks.b === null;
   }
 
   function setMark(name) {

@@ -72,7 +72,7 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     await page.evaluate(() => window.korweb.seekTick(120));
     await page.locator('::-p-aria([name="mark A"][role="button"])').click();
     assert.deepEqual(await page.evaluate(() => window.korweb.marks()), { a: 120, b: 300 });
-    assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'tick 120 to tick 300');
+    assert.equal(await page.$eval('#gif-range', (o) => o.textContent), '120–300');
     assert.equal(await page.$$eval('#gif-marks .gif-mark', (m) => m.length), 2);
     await page.select('#gif-scale', '3');
 
@@ -98,7 +98,7 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     // Another battle starts without marks: its GIF is the whole battle.
     await page.evaluate(() => window.korweb.play(5));
     assert.deepEqual(await page.evaluate(() => window.korweb.marks()), { a: null, b: null });
-    assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'the whole battle');
+    assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'whole battle');
   });
 
   assert.deepEqual(problems, []);
