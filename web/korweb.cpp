@@ -306,8 +306,11 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_gif_step(double ms) {
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
     try {
-        while (s.gif->step(kGifLinesAStep) && std::chrono::steady_clock::now() < until) {
-        }
+        // The outcome, the longest step by far, begins a call of its own.
+        bool first = true;
+        while (!(s.gif->outcome_next() && !first) && s.gif->step(kGifLinesAStep) &&
+               std::chrono::steady_clock::now() < until)
+            first = false;
         j["tick"] = s.gif->tick();
         if (s.gif->done()) {
             s.gif_bytes = s.gif->take_bytes();

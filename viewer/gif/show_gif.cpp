@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "viewer/combat/combat_show.h"
 #include "viewer/headless_show.h"
 
 namespace kor::gif {
@@ -31,13 +32,21 @@ ShowGif::~ShowGif() = default;
 
 bool ShowGif::step(size_t lines) {
     if (done()) return false;
+    budget_ = lines;
     if (stream_.lines_waiting() > 0) {
-        stream_.write_lines(lines);
+        write();
     } else if (!ended_) {
         play_on();
     }
     return !done();
 }
+
+bool ShowGif::outcome_next() const {
+    return viewer_ && !ended_ && stream_.lines_waiting() == 0 && heard_tick_ >= 0 && !FightGoesOn(*viewer_);
+}
+
+// The lines of the images waiting, as many as the step has left.
+void ShowGif::write() { budget_ -= stream_.write_lines(budget_); }
 
 void ShowGif::play_on() {
     if (!viewer_) {
@@ -82,8 +91,10 @@ void ShowGif::tick_ended(const Viewer& v, Watch& w) {
 void ShowGif::start_at(const ScreenSurface& s) {
     TakeFrame(s, *frame_);
     stream_.add(*frame_, 0);
+    write();
     sampler_ = std::make_unique<FrameSampler>(start_ns_, o_.speed, o_.fps, [this](const Frame& f, int64_t step) {
         stream_.add(f, FrameSampler::StepCs(step, o_.fps));
+        write();
     });
 }
 
@@ -93,6 +104,7 @@ void ShowGif::end_at(const ScreenSurface& s, int64_t end_ns) {
     TakeFrame(s, *frame_);
     stream_.end(*frame_, FrameSampler::DisplayCs(end_ns, start_ns_, o_.speed), o_.hold_cs);
     ended_ = true;
+    write();
 }
 
 }  // namespace kor::gif

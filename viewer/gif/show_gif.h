@@ -43,13 +43,18 @@ public:
     ShowGif& operator=(const ShowGif&) = delete;
 
     // One step: up to `lines` lines of the images waiting, or, when none
-    // wait, the show's next tick. False once the file is whole. FatalError
+    // wait, the show's next tick, with up to `lines` lines of its images
+    // written as they come. False once the file is whole. FatalError
     // from the show passes through; a show that ends before the range does
     // is a std::runtime_error.
     bool step(size_t lines);
     // The tick the show stands after (0: its set-up, or not yet begun).
     int tick() const { return heard_tick_ < 0 ? 0 : heard_tick_; }
     bool done() const { return stream_.finished(); }
+    // Whether the next step plays the show's outcome, its longest step: all
+    // its frames at once (a caller that keeps to a time budget starts it
+    // afresh).
+    bool outcome_next() const;
     // Once done: the whole file.
     std::vector<unsigned char> take_bytes() { return stream_.take_bytes(); }
 
@@ -59,6 +64,7 @@ private:
     void end_at(const ScreenSurface& s, int64_t end_ns);
     void tick_ended(const Viewer& v, Watch& w);
     void play_on();
+    void write();
 
     StartViewer start_;
     ShowGifOptions o_;
@@ -68,6 +74,7 @@ private:
     std::unique_ptr<Viewer> viewer_;         // the show, between two of its ticks
     int64_t start_ns_ = 0;
     int64_t closing_wait_ns_ = 0;
+    size_t budget_ = 0;    // the lines the step under way may still write
     int heard_tick_ = -1;  // the last tick the show told of
     bool ended_ = false;   // the last picture is taken
 };

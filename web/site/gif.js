@@ -11,7 +11,7 @@
 'use strict';
 window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   const $ = (id) => document.getElementById(id);
-  const SLICE_MS = 12;  // the engine's work between two turns of the page's own
+  const SLICE_MS = 10;  // the engine's work between two turns of the page's own
   const TO_END = -1;
   const THUMB_PX = 16;  // the seek bar's thumb, about
   const marks = { battle: 0, a: null, b: null };  // the battle they mark, and their ticks or null
