@@ -8,9 +8,19 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { bin, demoFolder, launchChromium, serveSite, tempDir } from './support.mjs';
+import { bin, demoFolder, launchChromium, serveSite, singleFile, tempDir } from './support.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The page's GIF (window.korweb.gif), handed over in base64.
+function gifOf(page, battle, from, to, scale) {
+  return page.evaluate(async (...a) => {
+    const bytes = await window.korweb.gif(...a);
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, battle, from, to, scale).then((b64) => Buffer.from(b64, 'base64'));
+}
 
 function korgif(dir, battle, args) {
   const out = path.join(dir, 'native.gif');
@@ -31,12 +41,7 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
   await page.evaluate(() => window.korweb.loadDemo());
   await page.waitForFunction(() => window.korweb.listed());
 
-  const pageGif = (battle, from, to, scale) => page.evaluate(async (...a) => {
-    const bytes = await window.korweb.gif(...a);
-    let s = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(s);
-  }, battle, from, to, scale).then((b64) => Buffer.from(b64, 'base64'));
+  const pageGif = (battle, from, to, scale, on = page) => gifOf(on, battle, from, to, scale);
 
   await t.test('window.korweb.gif equals korgif --from --to --scale', async () => {
     const cases = [
@@ -99,6 +104,20 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     await page.evaluate(() => window.korweb.play(5));
     assert.deepEqual(await page.evaluate(() => window.korweb.marks()), { a: null, b: null });
     assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'whole battle');
+  });
+
+  await t.test('the single file from disk makes the same GIF', async () => {
+    const copy = path.join(tempDir(t, 'single'), 'korweb.html');
+    fs.copyFileSync(singleFile, copy);
+    const single = await browser.newPage();
+    single.on('pageerror', (e) => problems.push(e.message));
+    single.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+    await single.goto('file://' + copy);
+    await single.waitForFunction(() => window.korweb);
+    await single.evaluate(() => window.korweb.loadDemo());
+    await single.waitForFunction(() => window.korweb.listed());
+    const bytes = await gifOf(single, 3, 100, 140, 2);
+    assert.ok(bytes.equals(korgif(dir, 3, ['--from', '100', '--to', '140', '--scale', '2'])));
   });
 
   assert.deepEqual(problems, []);
