@@ -134,8 +134,8 @@ void WarnAboutExtension(const Options& o) {
 
 // The number of ticks the show of this battle runs: a run without frames,
 // costing milliseconds, so that the progress bar counts toward the real end.
-int ShowLength(const kor::BattleRecord& record, int16_t count) {
-    auto v = kor::StartHeadlessViewer(record, count);
+int ShowLength(const kor::GameFiles& files, const kor::BattleRecord& record, int16_t count) {
+    auto v = kor::StartHeadlessViewer(record, count, files);
     kor::PlayHeadless(*v);
     return v->combat.tick;
 }
@@ -149,8 +149,9 @@ void Write(const std::string& path, const std::vector<unsigned char>& bytes) {
 }
 
 // The screen after tick `tick` (0: after the set-up; -1: after the outcome).
-int WriteStill(const Options& o, const kor::BattleRecord& record, int16_t count, int32_t n, int tick) {
-    auto v = kor::StartHeadlessViewer(record, count);
+int WriteStill(const Options& o, const kor::GameFiles& files, const kor::BattleRecord& record, int16_t count,
+               int32_t n, int tick) {
+    auto v = kor::StartHeadlessViewer(record, count, files);
     if (tick >= 0) {
         kor::StopAfterTick stop{int16_t(tick)};
         if (kor::PlayHeadless(*v, &stop) == kor::ShowEnd::outcome) {
@@ -167,14 +168,13 @@ int WriteStill(const Options& o, const kor::BattleRecord& record, int16_t count,
     return 0;
 }
 
-// The show's frames go to the sampler, its ticks to the progress bar; the
-// capture ends at the closing wait, on the screen after the outcome.
 // The show, or the range of its ticks, as the window shows it, with the
 // ticks played on the progress bar.
-int WriteGif(const Options& o, const Range& range, const kor::BattleRecord& record, int16_t count, int32_t n) {
+int WriteGif(const Options& o, const Range& range, const kor::GameFiles& files, const kor::BattleRecord& record,
+             int16_t count, int32_t n) {
     const bool show_progress = !o.quiet && isatty(STDERR_FILENO);
     const bool ranged = range.from > 0 || range.to != kor::gif::kShowEnd;
-    const int ticks = show_progress || ranged ? ShowLength(record, count) : kTickLimit;
+    const int ticks = show_progress || ranged ? ShowLength(files, record, count) : kTickLimit;
     for (const auto& [option, tick] : {std::pair{"--from", range.from}, std::pair{"--to", range.to}})
         if (tick > ticks) {
             std::cerr << "korgif: " << option << " " << tick << ": battle " << n << " ends at tick " << ticks
@@ -189,7 +189,7 @@ int WriteGif(const Options& o, const Range& range, const kor::BattleRecord& reco
     options.fps = o.fps;
     options.speed = o.speed;
     options.hold_cs = kHoldCs;
-    kor::gif::ShowGif gif([&] { return kor::StartHeadlessViewer(record, count); }, options);
+    kor::gif::ShowGif gif([&] { return kor::StartHeadlessViewer(record, count, files); }, options);
     korgif::Progress progress(show_progress, "korgif: battle " + std::to_string(n));
     const int last = range.to == kor::gif::kShowEnd ? ticks : range.to;
     while (gif.step(SIZE_MAX))
@@ -277,7 +277,11 @@ int main(int argc, char** argv) {
     }
 
     try {
-        return o.still ? WriteStill(o, record, count, n, still_tick) : WriteGif(o, range, record, count, n);
+        // The game files of the current directory, read once for every
+        // viewer of the run; a picture's round trip stays in memory.
+        const kor::GameFiles files = kor::ReadGameFilesOnce({});
+        return o.still ? WriteStill(o, files, record, count, n, still_tick)
+                       : WriteGif(o, range, files, record, count, n);
     } catch (const kor::FatalError& e) {
         std::cerr << "korgif: battle " << n << ": " << e.what() << "\n";
         return kViewerError;
