@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,6 +24,7 @@
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
+#include "viewer/gif/show_gif.h"
 #include "viewer/headless_show.h"
 #include "viewer/odds/odds.h"
 #include "viewer/odds/parting.h"
@@ -52,6 +54,9 @@ struct Session {
     std::string korsim_line;
     std::string reply;  // the last text handed to the page; lives until the next call
     std::optional<kor::GameFiles> files;  // the folder's game files, read once after it is opened
+    // The GIF being made (korweb_gif), and the last one made.
+    std::unique_ptr<kor::gif::ShowGif> gif;
+    std::vector<unsigned char> gif_bytes;
 };
 
 Session& TheSession() {
@@ -493,5 +498,91 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_game_files() {
 
 // 640x480 RGBA pixels of the last drawn screen.
 EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_frame() { return TheSession().frame.data(); }
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------
+// The GIF of a range of a show, as korgif --from FROM --to TO --scale SCALE
+// writes it (to -1: to the outcome, as korgif without --to). korweb_gif
+// starts it and returns {"error"}; korweb_gif_step then works on it for
+// about `ms` milliseconds a call, so that the page stays responsive, and
+// returns {"tick": the tick the show stands after, "done", "error"} (a range
+// beyond the show's end is an error of the step that finds the end); once
+// done, korweb_gif_data() holds its korweb_gif_size() bytes.
+namespace {
+
+constexpr int kGifMaxScale = 4;
+constexpr int kGifHoldCs = 300;        // korgif's: the last frame stays 3 seconds
+constexpr size_t kGifLinesAStep = 32;  // a millisecond or two of writing at the largest scale
+
+std::string GifRangeProblem(int from, int to, int scale) {
+    if (scale < 1 || scale > kGifMaxScale) return "the scale is 1 to " + std::to_string(kGifMaxScale);
+    if (from < 0 || from > kor::kTickLimit || to < kor::gif::kShowEnd || to > kor::kTickLimit)
+        return "a tick is 0 to " + std::to_string(kor::kTickLimit);
+    if (to != kor::gif::kShowEnd && from > to)
+        return "tick " + std::to_string(from) + " comes after tick " + std::to_string(to);
+    return {};
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* korweb_gif(int n, int from, int to, int scale) {
+    Session& s = TheSession();
+    s.gif.reset();
+    s.gif_bytes.clear();
+    nlohmann::ordered_json j;
+    j["error"] = GifRangeProblem(from, to, scale);
+    if (j["error"] != "") return Reply(Dump(j));
+    try {
+        const kor::BattleRecord record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
+        const int16_t count = s.folder.count;
+        const std::string dir = s.folder.dir;
+        kor::gif::ShowGifOptions o;
+        o.from = from;
+        o.to = to;
+        o.scale = scale;
+        o.hold_cs = kGifHoldCs;
+        s.gif = std::make_unique<kor::gif::ShowGif>(
+            [record, count, dir] { return kor::StartHeadlessViewer(record, count, korweb::PageGameFiles(dir)); }, o);
+    } catch (const kor::FatalError& e) {
+        j["error"] = e.what();
+    }
+    return Reply(Dump(j));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* korweb_gif_step(double ms) {
+    Session& s = TheSession();
+    nlohmann::ordered_json j;
+    j["tick"] = s.gif ? s.gif->tick() : 0;
+    j["done"] = false;
+    j["error"] = "";
+    if (!s.gif) {
+        j["error"] = "no GIF is being made";
+        return Reply(Dump(j));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    try {
+        // The outcome, the longest step by far, begins a call of its own.
+        bool first = true;
+        while (!(s.gif->outcome_next() && !first) && s.gif->step(kGifLinesAStep) &&
+               std::chrono::steady_clock::now() < until)
+            first = false;
+        j["tick"] = s.gif->tick();
+        if (s.gif->done()) {
+            s.gif_bytes = s.gif->take_bytes();
+            s.gif.reset();
+            j["done"] = true;
+        }
+    } catch (const std::exception& e) {
+        s.gif.reset();
+        j["error"] = e.what();
+    }
+    return Reply(Dump(j));
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_gif_data() { return TheSession().gif_bytes.data(); }
+EMSCRIPTEN_KEEPALIVE int korweb_gif_size() { return int(TheSession().gif_bytes.size()); }
 
 }  // extern "C"

@@ -139,9 +139,10 @@ def write_single_file(site, out):
     style = inline_text(read('player.css'), 'style')
     engine = inline_text(read('korweb.js'), 'script')
     page = inline_text(read('player.js'), 'script')
+    gif = inline_text(read('gif.js'), 'script')
     icon_url = 'data:image/png;base64,' + read_b64(os.path.join(site, 'icon-192.png'))
-    policy = ("default-src 'none'; script-src %s %s 'wasm-unsafe-eval'; style-src %s; img-src blob: data:"
-              % (sha256_source(engine), sha256_source(page), sha256_source(style)))
+    policy = ("default-src 'none'; script-src %s %s %s 'wasm-unsafe-eval'; style-src %s; img-src blob: data:"
+              % (sha256_source(engine), sha256_source(gif), sha256_source(page), sha256_source(style)))
 
     html = read('index.html')
     swaps = [
@@ -154,6 +155,7 @@ def write_single_file(site, out):
         (r'<script src="korweb.js"></script>',
          '<script type="application/json" id="korweb-bundle">%s</script>\n<script>%s</script>'
          % (json.dumps(bundle), engine)),
+        (r'<script src="gif.js"></script>', '<script>%s</script>' % gif),
         (r'<script src="player.js"></script>', '<script>%s</script>' % page),
     ]
     for pattern, replacement in swaps:

@@ -907,6 +907,8 @@
     state: () => ({ battle: player.battle, tick: player.tick, ms: player.ms, playing: player.playing,
                     speed: player.speed, ended: player.ended, backwards: player.backwards }),
   };
+  // The GIF of a range (gif.js): its marks, its button and korweb.gif.
+  if (window.korwebGif) Object.assign(window.korweb, window.korwebGif({ engineReady, call, player, pause, message }));
 
   // Served, the page keeps every file of the site for a visit without the
   // network; the single file needs no server and no worker.
