@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
         n = kor::tools::BattleNumber(input, "N", o.battle_text);
         record = kor::odds::WithSettings(kor::tools::ReadBattle(input, n), settings);
         CheckOutput(o);
-        kor::tools::CheckRunSurroundings();
+        kor::tools::CheckRunSurroundings(false);  // every round trip in memory
         kor::tools::WarnAboutInput("korgif", input);
         WarnAboutExtension(o);
     } catch (const UsageError& e) {

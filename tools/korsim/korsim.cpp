@@ -28,6 +28,7 @@
 #include "tools/korsim/job_runner.h"
 #include "tools/korsim/odds.h"
 #include "tools/korsim/report_battles.h"
+#include "tools/korsim/show_way.h"
 #include "tools/korsim/report_output.h"
 #include "viewer/odds/record_fields.h"
 
@@ -119,7 +120,7 @@ static int Main(int argc, char** argv) {
         if (last_text) last = kor::tools::BattleNumber(input, "LAST", *last_text);
         if (first_text && last < first)
             throw UsageError{"LAST " + *last_text + " is below FIRST " + *first_text};
-        kor::tools::CheckRunSurroundings();
+        kor::tools::CheckRunSurroundings(korsim::DrawingShowAsked());
     } catch (const UsageError& e) {
         std::cerr << "korsim: " << e.message << "\n";
         return kUsageError;

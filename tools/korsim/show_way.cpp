@@ -17,10 +17,12 @@ ShowWay ShowWayOf(bool drawing, const std::string& prefix) {
     return way;
 }
 
-ShowWay ShowWayOfThisRun() {
+bool DrawingShowAsked() {
     const char* drawing = std::getenv("KORSIM_DRAWING_SHOW");
-    return ShowWayOf(drawing != nullptr && std::strcmp(drawing, "1") == 0);
+    return drawing != nullptr && std::strcmp(drawing, "1") == 0;
 }
+
+ShowWay ShowWayOfThisRun() { return ShowWayOf(DrawingShowAsked()); }
 
 std::unique_ptr<kor::Viewer> StartViewer(const ShowWay& way, const kor::BattleRecord& battle, int16_t count) {
     if (way.drawing) return kor::StartHeadlessViewer(battle, count, way.prefix);
