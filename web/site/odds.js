@@ -1,0 +1,779 @@
+// korweb's odds: every battle has exactly 119 courses, one for each start of
+// the combat sequence, and the page plays them all, as korsim --odds does.
+//
+// [SECTION] The pool        Web Workers, one per core, each with an engine and the game files
+// [SECTION] The table       each battle's counts as a small stacked bar, and its luck
+// [SECTION] The panel       the open battle's counts, end ticks and its 119 starts, each playable
+// [SECTION] What-if         the record's fields changed, a side's weapons taken away
+// [SECTION] Sweeps          one field over a range of values, and the least that reaches a count
+// [SECTION] Sharing         a link that holds the battle itself
+// [SECTION] Start           window.korweb's odds functions, the controls
+'use strict';
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const page = window.korwebPage;
+  const STARTS = 119;
+  const SVG = 'http://www.w3.org/2000/svg';
+  const MAX_SWEEP_VALUES = 1000;
+  // The switches that take a side's weapons away, as fields set to 0.
+  const SWITCHES = [['beam_count', 'beams'], ['tube_count', 'torpedoes'], ['bay_count', 'fighters']];
+
+  // A result's colour (a class of the style): who came out of it, the same in
+  // every battle.
+  function resultClass(result) {
+    if (result === 'error') return 'r-error';
+    if (/^right (destroyed|captured)$/.test(result)) return result.endsWith('destroyed') ? 'r-left-d' : 'r-left-c';
+    if (/^left (destroyed|captured)$/.test(result)) return result.endsWith('destroyed') ? 'r-right-d' : 'r-right-c';
+    if (result === 'tick limit' || result === 'stopped') return 'r-none';
+    return 'r-both';
+  }
+
+  const setsText = (sets) => JSON.stringify(sets || {});
+  const countsOf = (line) => Object.entries(line.odds);  // korsim's order: the most frequent first
+  const countWords = (line) => countsOf(line).map(([r, n]) => r + ' ' + n).join(', ');
+
+  // The start of the sequence the record's own seed plays from (null: seed
+  // -1, which starts before every dealt seed), as korsim --odds counts them.
+  function ownStart(seed) {
+    if (seed === -1) return null;
+    if (seed >= STARTS) return 0;
+    return ((seed % STARTS) + STARTS) % STARTS;
+  }
+
+  function el(tag, props = {}, ...children) {
+    const e = document.createElement(tag);
+    for (const [k, v] of Object.entries(props)) {
+      if (k === 'class') e.className = v;
+      else if (k in e && !k.startsWith('aria')) e[k] = v;
+      else e.setAttribute(k, v);
+    }
+    e.append(...children);
+    return e;
+  }
+  function svg(tag, attrs = {}) {
+    const e = document.createElementNS(SVG, tag);
+    for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, String(v));
+    return e;
+  }
+
+  // ---------------------------------------------------------------------
+  // [SECTION] The pool
+  // ---------------------------------------------------------------------
+  // Jobs wait in a queue (the page's own questions ahead of the table's)
+  // and go one at a time to each worker that is free. A new load starts a
+  // new generation: the jobs of the old one are dropped, and their answers
+  // still on the way are thrown away.
+  const pool = { workers: [], queue: [], generation: 0, files: null, module: null, nextId: 1 };
+
+  function workerSource() {
+    const engineText = $('korweb-engine');
+    const workerText = $('korweb-odds-worker');
+    if (!engineText || !workerText) return null;
+    return URL.createObjectURL(new Blob([engineText.textContent, '\n', workerText.textContent], { type: 'text/javascript' }));
+  }
+
+  async function compiledEngine() {
+    if (!pool.module) {
+      const bytes = page.wasmBytes();
+      pool.module = bytes ? WebAssembly.compile(bytes) : WebAssembly.compileStreaming(fetch('korweb.wasm'));
+    }
+    return pool.module;
+  }
+
+  function makeWorkers() {
+    if (pool.workers.length > 0) return;
+    const count = Math.max(1, navigator.hardwareConcurrency || 2);
+    // The single file makes its workers from the scripts it holds; served,
+    // from the site's file.
+    const blob = workerSource();
+    for (let i = 0; i < count; i++) {
+      const worker = new Worker(blob || 'odds-worker.js');
+      const w = { worker, job: null };
+      worker.onmessage = (e) => finished(w, e.data);
+      worker.onerror = (e) => {
+        e.preventDefault();
+        finished(w, { id: w.job ? w.job.id : 0, failed: e.message || 'the worker stopped' });
+      };
+      pool.workers.push(w);
+    }
+  }
+
+  // The game files of the engine's folder, to every worker.
+  async function sendFiles() {
+    const gen = ++pool.generation;
+    for (const job of pool.queue) job.reject(new Error('other files were loaded'));
+    pool.queue = [];
+    const FS = page.engine().FS;
+    const files = FS.readdir(page.gameDir).filter((n) => n !== '.' && n !== '..')
+      .map((n) => [n, FS.readFile(page.gameDir + '/' + n)]);
+    const module = await compiledEngine();
+    if (gen !== pool.generation) return;
+    makeWorkers();
+    for (const w of pool.workers) w.worker.postMessage({ kind: 'files', module, files });
+    pool.files = gen;
+    dispatch();
+  }
+
+  // A promise of the engine's parsed reply to a job.
+  function submit(job, urgent = false) {
+    return new Promise((resolve, reject) => {
+      const queued = { ...job, id: pool.nextId++, gen: pool.generation, resolve, reject };
+      if (urgent) pool.queue.unshift(queued);
+      else pool.queue.push(queued);
+      dispatch();
+    });
+  }
+
+  function dispatch() {
+    if (pool.files !== pool.generation) return;
+    for (const w of pool.workers) {
+      if (w.job || pool.queue.length === 0) continue;
+      w.job = pool.queue.shift();
+      const { resolve, reject, gen, ...message } = w.job;
+      w.worker.postMessage(message);
+    }
+  }
+
+  function finished(w, answer) {
+    const job = w.job;
+    if (!job || answer.id !== job.id) {
+      if (answer.failed && !job) page.message('error', 'An odds worker stopped: ' + answer.failed);
+      return;
+    }
+    w.job = null;
+    if (job.gen === pool.generation) {
+      if (answer.failed) job.reject(new Error(answer.failed));
+      else {
+        const reply = JSON.parse(answer.text);
+        if (reply.error) job.reject(new Error(reply.error));
+        else job.resolve(reply);
+      }
+    }
+    dispatch();
+  }
+
+  // ---------------------------------------------------------------------
+  // [SECTION] The table
+  // ---------------------------------------------------------------------
+  const oddsOf = new Map();  // battle -> korsim's --odds line for the record itself
+  let oddsWanted = 0;        // how many battles the table waits for
+  let drawSoon = 0, sortedAt = 0;
+
+  function ownCount(line) {
+    return line.odds[line.seed_result] || 0;
+  }
+
+  function startTable() {
+    oddsOf.clear();
+    const battles = page.rows().map((r) => r.battle);
+    oddsWanted = battles.length;
+    const bar = $('odds-progress');
+    bar.max = Math.max(1, oddsWanted);
+    bar.value = 0;
+    bar.hidden = oddsWanted === 0;
+    sendFiles();
+    for (const n of battles) {
+      submit({ kind: 'odds', battle: n, sets: '{}' }).then((line) => {
+        oddsOf.set(n, line);
+        bar.value = oddsOf.size;
+        if (oddsOf.size === oddsWanted) bar.hidden = true;
+        redrawTable();
+        if (panel.battle === n) drawPanel();
+      }, () => {});
+    }
+  }
+
+  // The rows in sight drawn again once a frame at most; sorted by luck,
+  // sorted again now and then, and when the last odds come.
+  function redrawTable() {
+    if (drawSoon) return;
+    drawSoon = requestAnimationFrame(() => {
+      drawSoon = 0;
+      const sorted = $('battles').querySelector('th[data-key="luck"]').getAttribute('aria-sort') !== 'none';
+      if (sorted && (oddsOf.size === oddsWanted || performance.now() - sortedAt > 1000)) {
+        sortedAt = performance.now();
+        page.orderRows();
+      } else {
+        page.drawRows();
+      }
+    });
+  }
+
+  // A small stacked bar of the counts, the counts in words beside it for
+  // hover and for screen readers.
+  function stackedBar(line, cls = 'stack') {
+    const bar = el('span', { class: cls, role: 'img', 'aria-label': countWords(line), title: countWords(line) });
+    for (const [result, count] of countsOf(line)) {
+      const part = el('span', { class: resultClass(result) });
+      part.style.width = (100 * count / STARTS) + '%';
+      bar.append(part);
+    }
+    return bar;
+  }
+
+  page.hooks.cells.push((tr, r) => {
+    const line = oddsOf.get(r.battle);
+    const odds = tr.insertCell();
+    const luck = tr.insertCell();
+    odds.className = 'odds';
+    luck.className = 'num luck';
+    if (!line) {
+      odds.textContent = '';
+      return '';
+    }
+    odds.append(stackedBar(line));
+    luck.textContent = ownCount(line) + '/' + STARTS;
+    luck.title = line.seed_result + ' came in ' + ownCount(line) + ' of the ' + STARTS + ' courses';
+    return 'this result in ' + ownCount(line) + ' of ' + STARTS + ' courses (' + countWords(line) + ')';
+  });
+  page.hooks.sortValues.luck = (r) => (oddsOf.has(r.battle) ? ownCount(oddsOf.get(r.battle)) : Infinity);
+  page.hooks.rowExtras.push((r) => {
+    const line = oddsOf.get(r.battle);
+    return line ? { odds: structuredClone(line.odds), own: ownCount(line) } : {};
+  });
+
+  // ---------------------------------------------------------------------
+  // [SECTION] The panel
+  // ---------------------------------------------------------------------
+  // The open battle: the record's counts and the what-if's beside them, the
+  // end ticks, and the 119 starts of the course on show (the what-if's once
+  // there is one), the record's own start marked.
+  const panel = { battle: 0, start: null, whatIf: null, whatIfSets: '{}', playingSets: null, focus: 0 };
+
+  function recordLine() { return oddsOf.get(panel.battle); }
+  // The odds the strip and histogram show: the what-if's where there is one.
+  function shownLine() { return hasEdits() && panel.whatIf ? panel.whatIf : recordLine(); }
+
+  async function recordOdds(n) {
+    if (oddsOf.has(n)) return oddsOf.get(n);
+    const line = await submit({ kind: 'odds', battle: n, sets: '{}' }, true);
+    oddsOf.set(n, line);
+    return line;
+  }
+
+  function drawPanel() {
+    const line = shownLine();
+    const record = recordLine();
+    $('odds-wait').hidden = !!record;
+    drawCounts(record, hasEdits() ? panel.whatIf : null);
+    drawHistogram(line);
+    drawStarts(line);
+  }
+
+  function drawCounts(record, whatIf) {
+    const table = $('odds-counts');
+    const head = table.tHead.rows[0];
+    head.cells[2].hidden = !hasEdits();
+    const results = new Set([...(record ? Object.keys(record.odds) : []), ...(whatIf ? Object.keys(whatIf.odds) : [])]);
+    const body = table.tBodies[0];
+    body.replaceChildren();
+    for (const result of results) {
+      const tr = body.insertRow();
+      const name = tr.insertCell();
+      name.append(el('span', { class: 'swatch ' + resultClass(result), 'aria-hidden': 'true' }), ' ' + result);
+      if (record && result === record.seed_result) name.append(el('span', { class: 'own' }, ' (this turn)'));
+      tr.insertCell().textContent = record ? String(record.odds[result] || 0) : '';
+      const w = tr.insertCell();
+      w.hidden = !hasEdits();
+      w.textContent = whatIf ? String(whatIf.odds[result] || 0) : hasEdits() ? '…' : '';
+      for (const c of [...tr.cells].slice(1)) c.className = 'num';
+    }
+    table.hidden = results.size === 0;
+  }
+
+  // The end ticks of the 119 courses, counted in up to 24 bins.
+  function drawHistogram(line) {
+    const chart = $('tick-histogram');
+    chart.replaceChildren();
+    if (!line) return;
+    const ticks = line.by_start.filter((s) => s.result !== 'error').map((s) => s.ticks);
+    if (ticks.length === 0) return;
+    const low = Math.min(...ticks), high = Math.max(...ticks);
+    const bins = Math.min(24, high - low + 1);
+    const width = Math.max(1, (high - low + 1) / bins);
+    const counts = new Array(bins).fill(0);
+    for (const t of ticks) counts[Math.min(bins - 1, Math.floor((t - low) / width))]++;
+    const most = Math.max(...counts);
+    const W = 480, H = 120, barW = W / bins;
+    chart.setAttribute('viewBox', `0 0 ${W} ${H + 16}`);
+    counts.forEach((n, i) => {
+      const h = (H - 4) * n / most;
+      const from = Math.round(low + i * width), to = Math.round(low + (i + 1) * width) - 1;
+      const bar = svg('rect', { x: i * barW + 1, y: H - h, width: Math.max(1, barW - 2), height: h, class: 'hist-bar' });
+      const tip = svg('title');
+      tip.textContent = (from === to || bins === high - low + 1 ? 'tick ' + from : 'ticks ' + from + ' to ' + Math.max(from, to)) +
+        ': ' + n + (n === 1 ? ' course' : ' courses');
+      bar.append(tip);
+      chart.append(bar);
+    });
+    for (const [x, t, anchor] of [[0, low, 'start'], [W, high, 'end']]) {
+      const label = svg('text', { x, y: H + 13, 'text-anchor': anchor, class: 'axis' });
+      label.textContent = 'tick ' + t;
+      chart.append(label);
+    }
+    const median = line.ticks.median;
+    chart.setAttribute('aria-label', 'end ticks of the ' + STARTS + ' courses: from ' + low + ' to ' + high +
+      (median !== null ? ', median ' + median : ''));
+  }
+
+  // The 119 starts: one button each, in a row that the arrows move along
+  // (one Tab stop for all of them).
+  function drawStarts(line) {
+    const strip = $('starts');
+    strip.replaceChildren();
+    if (!line) return;
+    const own = ownStart(line.seed);
+    line.by_start.forEach((s, start) => {
+      const words = 'start ' + start + ': ' + s.result + (s.result === 'error' ? ' (' + s.error + ')' : ' at tick ' + s.ticks) +
+        (start === own ? ', this turn\'s own' : '');
+      const b = el('button', { type: 'button', class: 'start ' + resultClass(s.result), title: words, 'aria-label': words });
+      b.dataset.start = start;
+      b.tabIndex = start === panel.focus ? 0 : -1;
+      if (start === own) b.classList.add('own');
+      if (start === panel.start && panel.playingSets === panel.whatIfSets) b.setAttribute('aria-current', 'true');
+      strip.append(b);
+    });
+  }
+
+  function onStartKey(e) {
+    const b = e.target.closest('button.start');
+    if (!b) return;
+    const at = Number(b.dataset.start);
+    const to = { ArrowRight: at + 1, ArrowLeft: at - 1, ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: STARTS - 1 }[e.key];
+    if (to === undefined) return;
+    e.preventDefault();
+    e.stopPropagation();  // not the player's own keys
+    focusStart(Math.max(0, Math.min(STARTS - 1, to)));
+  }
+
+  function focusStart(start) {
+    panel.focus = start;
+    for (const b of $('starts').children) b.tabIndex = Number(b.dataset.start) === start ? 0 : -1;
+    const b = $('starts').children[start];
+    if (b) b.focus();
+  }
+
+  // Plays the battle from a start (with the what-if's fields, where it has
+  // any), seekable like any show; then says where it parts from the record's
+  // own course.
+  async function playStart(battle, start, sets = {}) {
+    const text = setsText(sets);
+    const edited = text !== '{}';
+    let reply = null;
+    await page.play(battle, {
+      course: {
+        open: () => (reply = page.call('korweb_play_start', ['number', 'number', 'string'], [battle, start, text])),
+        title: 'start ' + start + (edited ? ', what-if ' + linkWords(sets) : ''),
+        start, sets: text,
+      },
+    });
+    if (reply && reply.error && reply.ticks === 0) throw new Error(reply.error);
+    const note = $('course-note');
+    note.textContent = 'Start ' + start + (edited ? ' of the what-if' : '') + ': finding where it parts from the record\'s own course…';
+    const { tick } = await submit({ kind: 'parting', battle, start, sets: text }, true);
+    if (panel.battle !== battle || panel.start !== start) return tick;
+    note.textContent = 'Start ' + start + (edited ? ' of the what-if' : '') + (tick === null
+      ? ': the same course as the record\'s own, tick for tick.'
+      : ': parts from the record\'s own course at tick ' + tick + '.');
+    return tick;
+  }
+
+  function onStartClick(e) {
+    const b = e.target.closest('button.start');
+    if (!b) return;
+    panel.focus = Number(b.dataset.start);
+    playStart(panel.battle, panel.focus, currentSets()).catch((err) => page.message('error', err.message));
+  }
+
+  page.hooks.opened.push((battle, course) => {
+    const changed = battle !== panel.battle;
+    panel.battle = battle;
+    panel.start = course ? course.start : null;
+    panel.playingSets = course ? course.sets : null;
+    if (changed) {
+      clearEdits();
+      const line = oddsOf.get(battle);
+      panel.focus = line ? ownStart(line.seed) ?? 0 : 0;
+      $('course-note').textContent = '';
+      $('share-out').hidden = true;
+      clearSweep();
+    }
+    if (!course) $('course-note').textContent = '';
+    $('outcomes').hidden = false;
+    drawPanel();
+    recordOdds(battle).then(() => { if (panel.battle === battle) drawPanel(); }, () => {});
+    if (linkedSets && linkedSets.battle === battle && !course) {
+      const { sets: wanted, tick } = linkedSets;
+      linkedSets = null;
+      setEdits(wanted);
+      // After the page has opened the record's show at the address's moment.
+      setTimeout(() => playWhatIf({ replace: true })
+        .then(() => { if (tick > 0) { window.korweb.pause(); window.korweb.seekTick(tick); } })
+        .catch((err) => page.message('error', err.message)));
+    }
+  });
+  page.hooks.closed.push(() => {
+    panel.start = null;
+  });
+
+  // ---------------------------------------------------------------------
+  // [SECTION] What-if
+  // ---------------------------------------------------------------------
+  // The record's fields as korsim --set names them; the engine checks each
+  // value and says what is wrong with it. A switch is the field set to 0.
+  const edits = new Map();  // field -> value (text), in the order they were made
+  let whatIfRun = 0;
+  let linkedSets = null;    // the edits an address names, for its battle once it opens
+  let fieldList = null;     // [{name, values}] from the engine's own message, once asked
+
+  const hasEdits = () => edits.size > 0;
+  const currentSets = () => Object.fromEntries(edits);
+  const linkWords = (sets) => Object.entries(sets).map(([f, v]) => f + '=' + v).join(',');
+
+  // The engine's list of fields, from the message it gives for a field that
+  // does not exist (korsim's own list).
+  async function recordFields() {
+    if (fieldList) return fieldList;
+    let text = '';
+    try {
+      await submit({ kind: 'odds', battle: 1, sets: JSON.stringify({ '?': '0' }) }, true);
+    } catch (e) {
+      text = e.message;
+    }
+    fieldList = [];
+    for (const line of text.split('\n')) {
+      const m = /^ {2}(\S+)(?: or (\S+))?\s{2,}(.+)$/.exec(line);
+      if (m) fieldList.push({ name: m[2] || m[1], values: m[3] });
+    }
+    return fieldList;
+  }
+
+  async function fillFieldLists() {
+    const fields = await recordFields();
+    for (const id of ['record-fields']) {
+      $(id).replaceChildren(...fields.map((f) => el('option', { value: f.name, label: f.values })));
+    }
+    const select = $('sweep-field');
+    const keep = select.value;
+    select.replaceChildren(...fields.filter((f) => !/characters/.test(f.values)).map((f) => new Option(f.name, f.name)));
+    if (keep) select.value = keep;
+  }
+
+  function clearEdits() {
+    edits.clear();
+    panel.whatIf = null;
+    panel.whatIfSets = '{}';
+    drawEdits();
+  }
+
+  function setEdits(sets) {
+    edits.clear();
+    for (const [f, v] of Object.entries(sets)) edits.set(f, String(v));
+    editsChanged();
+  }
+
+  function drawEdits() {
+    const list = $('whatif-edits');
+    list.replaceChildren(...[...edits].map(([field, value]) => {
+      const remove = el('button', { type: 'button', class: 'remove', 'aria-label': 'remove ' + field + '=' + value }, '×');
+      remove.addEventListener('click', () => { edits.delete(field); editsChanged(); });
+      return el('li', {}, el('code', {}, field + '=' + value), ' ', remove);
+    }));
+    for (const box of $('whatif-switches').querySelectorAll('input[type=checkbox]')) {
+      box.checked = edits.get(box.value) === '0';
+    }
+    $('whatif-play').disabled = !hasEdits();
+  }
+
+  // Each change: the what-if's odds again, beside the record's; its edits in the address.
+  async function editsChanged() {
+    drawEdits();
+    const run = ++whatIfRun;
+    const sets = currentSets();
+    panel.whatIfSets = setsText(sets);
+    panel.whatIf = null;
+    drawPanel();
+    page.rewriteLink && page.rewriteLink();
+    const note = $('whatif-note');
+    if (!hasEdits()) {
+      note.textContent = '';
+      return;
+    }
+    note.textContent = 'Playing the ' + STARTS + ' courses of the what-if…';
+    try {
+      const line = await submit({ kind: 'odds', battle: panel.battle, sets: panel.whatIfSets }, true);
+      if (run !== whatIfRun) return;
+      panel.whatIf = line;
+      note.textContent = 'What-if: ' + countWords(line) + '; this turn\'s own start: ' + line.seed_result + '.';
+    } catch (e) {
+      if (run !== whatIfRun) return;
+      note.textContent = e.message;
+    }
+    drawPanel();
+  }
+
+  function addEdit(e) {
+    e.preventDefault();
+    const field = $('whatif-field').value.trim();
+    if (!field) return;
+    edits.delete(field);
+    edits.set(field, $('whatif-value').value);
+    editsChanged();
+  }
+
+  // The what-if played from the record's own start.
+  function playWhatIf(options = {}) {
+    const line = recordLine();
+    const start = line ? ownStart(line.seed) ?? 0 : 0;
+    const battle = panel.battle, text = setsText(currentSets());
+    return page.play(battle, {
+      ...options,
+      course: {
+        open: () => page.call('korweb_play_start', ['number', 'number', 'string'], [battle, start, text]),
+        title: 'what-if ' + linkWords(currentSets()),
+        start, sets: text,
+      },
+    });
+  }
+
+  // The address of a moment names the what-if's edits: &set=left.crew=700,right.shield=80.
+  page.hooks.linkArgs.push(() => (hasEdits() && page.battle() === panel.battle
+    ? '&set=' + [...edits].map(([f, v]) => f + '=' + encodeURIComponent(v)).join(',') : ''));
+
+  function linkedEdits() {
+    const m = /[#&]set=([^&]*)/.exec(location.hash);
+    if (!m) return null;
+    const sets = {};
+    for (const part of m[1].split(',')) {
+      const eq = part.indexOf('=');
+      if (eq > 0) sets[part.slice(0, eq)] = decodeURIComponent(part.slice(eq + 1));
+    }
+    return sets;
+  }
+
+  // ---------------------------------------------------------------------
+  // [SECTION] Sweeps
+  // ---------------------------------------------------------------------
+  // One field over a range: for each value the odds of all 119 starts (as
+  // korsim --sweep gives them), drawn as a column of counts by result, with
+  // a line at the wanted count, and the least value that reaches it.
+  let sweepRun = 0;
+
+  function sweepValues(from, to, step) {
+    if (![from, to, step].every(Number.isInteger)) throw new Error('A sweep runs over whole numbers');
+    if (step <= 0) throw new Error('The step of a sweep is at least 1');
+    if (to < from) throw new Error('The range ends (' + to + ') below where it starts (' + from + ')');
+    const count = Math.floor((to - from) / step) + 1;
+    if (count > MAX_SWEEP_VALUES) throw new Error('A sweep takes at most ' + MAX_SWEEP_VALUES + ' values, not ' + count);
+    return Array.from({ length: count }, (_, i) => from + i * step);
+  }
+
+  // Each value's line, as korsim --sweep --json prints it, in the order of the values.
+  function sweep(battle, field, from, to, step = 1, sets = {}, onLine = () => {}) {
+    const values = sweepValues(from, to, step);
+    const text = setsText(sets);
+    return Promise.all(values.map((v) =>
+      submit({ kind: 'sweep', battle, sets: text, field, value: String(v) }, true).then((line) => { onLine(line); return line; })));
+  }
+
+  // The least value whose count of `result` reaches `want`, and whether the
+  // counts rise and fall more than once over the range.
+  function leastReaching(lines, result, want) {
+    const counts = lines.map((l) => l.odds[result] || 0);
+    const reached = lines.find((l, i) => counts[i] >= want);
+    let turns = 0, direction = 0;
+    for (let i = 1; i < counts.length; i++) {
+      const d = Math.sign(counts[i] - counts[i - 1]);
+      if (d !== 0 && direction !== 0 && d !== direction) ++turns;
+      if (d !== 0) direction = d;
+    }
+    return { value: reached ? reached.value : null, turns };
+  }
+
+  async function runSweep(e) {
+    if (e) e.preventDefault();
+    const run = ++sweepRun;
+    const field = $('sweep-field').value;
+    const from = Number($('sweep-from').value), to = Number($('sweep-to').value), step = Number($('sweep-step').value || 1);
+    const result = $('sweep-result').value.trim();
+    const want = Number($('sweep-want').value);
+    const answer = $('sweep-answer');
+    const bar = $('sweep-progress');
+    let values;
+    try {
+      values = sweepValues(from, to, step);
+    } catch (err) {
+      answer.textContent = err.message;
+      return;
+    }
+    answer.textContent = 'Sweeping ' + field + ' over ' + values.length + ' values…';
+    bar.max = values.length;
+    bar.value = 0;
+    bar.hidden = false;
+    let lines;
+    try {
+      lines = await sweep(panel.battle, field, from, to, step, currentSets(), () => { if (run === sweepRun) bar.value++; });
+    } catch (err) {
+      if (run === sweepRun) { answer.textContent = err.message; bar.hidden = true; }
+      return;
+    }
+    if (run !== sweepRun) return;
+    bar.hidden = true;
+    lines.forEach((l, i) => { if (l.value === undefined) l.value = values[i]; });
+    drawSweep(field, lines, result, want);
+    answer.textContent = sweepSentence(field, lines, result, want);
+  }
+
+  function sweepSentence(field, lines, result, want) {
+    if (!result) return 'Counts for ' + field + ' from ' + lines[0].value + ' to ' + lines.at(-1).value + '.';
+    const { value, turns } = leastReaching(lines, result, want);
+    const reach = '"' + result + '" in at least ' + want + ' of ' + STARTS + ' courses';
+    let s = value === null
+      ? 'No value of ' + field + ' from ' + lines[0].value + ' to ' + lines.at(-1).value + ' gives ' + reach + '.'
+      : 'The least value of ' + field + ' that gives ' + reach + ' is ' + value + '.';
+    if (turns > 0) {
+      s += ' Mind: the count of "' + result + '" rises and falls more than once over the range' +
+        (value === null ? '.' : ', so a value above ' + value + ' can fall short of it again.');
+    }
+    return s;
+  }
+
+  function clearSweep() {
+    ++sweepRun;
+    $('sweep-chart').replaceChildren();
+    $('sweep-chart').setAttribute('aria-label', 'no sweep yet');
+    $('sweep-answer').textContent = '';
+    $('sweep-progress').hidden = true;
+  }
+
+  // One column per value, the wanted result at its foot, the others above it.
+  function drawSweep(field, lines, want, count) {
+    const chart = $('sweep-chart');
+    chart.replaceChildren();
+    const W = 640, H = 200, left = 28, bottom = 18, top = 8;
+    const colW = (W - left) / lines.length;
+    chart.setAttribute('viewBox', `0 ${-top} ${W} ${H + bottom + top}`);
+    const results = new Set();
+    for (const l of lines) for (const r of Object.keys(l.odds)) results.add(r);
+    const order = [...results].sort((a, b) => (a === want ? -1 : b === want ? 1 : a < b ? -1 : 1));
+    const y = (n) => H - H * n / STARTS;
+    lines.forEach((l, i) => {
+      let below = 0;
+      const g = svg('g');
+      for (const r of order) {
+        const n = l.odds[r] || 0;
+        if (n === 0) continue;
+        g.append(svg('rect', { x: left + i * colW + (colW > 3 ? 0.5 : 0), y: y(below + n), width: Math.max(0.5, colW - (colW > 3 ? 1 : 0)),
+          height: H * n / STARTS, class: resultClass(r) }));
+        below += n;
+      }
+      const tip = svg('title');
+      tip.textContent = field + ' = ' + l.value + ': ' + countWords(l);
+      g.append(tip);
+      chart.append(g);
+    });
+    for (const [n, label] of [[0, '0'], [STARTS, String(STARTS)]]) {
+      const t = svg('text', { x: left - 3, y: y(n) + 4, 'text-anchor': 'end', class: 'axis' });
+      t.textContent = label;
+      chart.append(t);
+    }
+    for (const [i, anchor] of [[0, 'start'], [lines.length - 1, 'end']]) {
+      const t = svg('text', { x: anchor === 'start' ? left : W, y: H + 14, 'text-anchor': anchor, class: 'axis' });
+      t.textContent = field + ' ' + lines[i].value;
+      chart.append(t);
+    }
+    if (want && count >= 0 && count <= STARTS) {
+      chart.append(svg('line', { x1: left, x2: W, y1: y(count), y2: y(count), class: 'want-line' }));
+      const t = svg('text', { x: W - 2, y: y(count) - 3, 'text-anchor': 'end', class: 'want-label' });
+      t.textContent = want + ' ≥ ' + count;
+      chart.append(t);
+    }
+    chart.setAttribute('aria-label', 'sweep of ' + field + ': ' + lines.map((l) => l.value + ': ' + countWords(l)).join('; '));
+    const results2 = $('sweep-results');
+    results2.replaceChildren(...order.map((r) => new Option(r, r)));
+  }
+
+  // ---------------------------------------------------------------------
+  // [SECTION] Sharing
+  // ---------------------------------------------------------------------
+  // The battle itself in the address (its record with the what-if's edits,
+  // and the weapon tables it needs), after #b=.
+  function shareLink(battle, sets = {}) {
+    const reply = page.call('korweb_share_link', ['number', 'string'], [battle, setsText(sets)]);
+    if (reply.error) throw new Error(reply.error);
+    return location.href.replace(/#.*$/, '') + '#b=' + reply.link;
+  }
+
+  function share() {
+    try {
+      const link = shareLink(panel.battle, currentSets());
+      $('share-link').value = link;
+      $('share-out').hidden = false;
+      $('share-link').select();
+    } catch (e) {
+      page.message('error', 'No link for this battle: ' + e.message);
+    }
+  }
+
+  // ---------------------------------------------------------------------
+  // [SECTION] Start
+  // ---------------------------------------------------------------------
+  page.hooks.loading.push(() => {
+    ++pool.generation;
+    for (const job of pool.queue) job.reject(new Error('other files were loaded'));
+    pool.queue = [];
+    oddsOf.clear();
+    oddsWanted = 0;
+    $('odds-progress').hidden = true;
+    panel.battle = 0;
+    clearEdits();
+  });
+  page.hooks.loaded.push(() => {
+    const sets = linkedEdits();
+    const args = new URLSearchParams(location.hash.slice(1));
+    const battle = Number(args.get('battle')) || 0;
+    linkedSets = sets && battle ? { battle, sets, tick: Number(args.get('tick')) || 0 } : null;
+    startTable();
+    fillFieldLists().catch(() => {});
+  });
+
+  $('starts').addEventListener('click', onStartClick);
+  $('starts').addEventListener('keydown', onStartKey);
+  $('whatif-form').addEventListener('submit', addEdit);
+  for (const side of ['left', 'right']) {
+    for (const [field, words] of SWITCHES) {
+      const box = el('input', { type: 'checkbox', value: side + '.' + field });
+      box.addEventListener('change', () => {
+        if (box.checked) edits.set(box.value, '0');
+        else edits.delete(box.value);
+        editsChanged();
+      });
+      $('whatif-switches').append(el('label', {}, box, ' ' + side + ' ' + words));
+    }
+  }
+  $('whatif-play').addEventListener('click', () => playWhatIf().catch((e) => page.message('error', e.message)));
+  $('whatif-clear').addEventListener('click', () => { edits.clear(); editsChanged(); });
+  $('share').addEventListener('click', share);
+  $('sweep-form').addEventListener('submit', runSweep);
+  // The panel's fields take their own keys, not the player's.
+  for (const id of ['whatif-form', 'sweep-form', 'share-out']) {
+    $(id).addEventListener('keydown', (e) => { if (e.key !== 'Escape') e.stopPropagation(); });
+  }
+
+  Object.assign(window.korweb, {
+    odds: (battle, sets = {}) => (setsText(sets) === '{}' && oddsOf.has(battle)
+      ? Promise.resolve(structuredClone(oddsOf.get(battle)))
+      : submit({ kind: 'odds', battle, sets: setsText(sets) }, true)),
+    sweep: (battle, field, from, to, step = 1) => {
+      try {
+        return sweep(battle, field, from, to, step).then((lines) => lines);
+      } catch (e) {
+        return Promise.reject(e);
+      }
+    },
+    playStart,
+    shareLink,
+    oddsDone: () => oddsWanted > 0 && oddsOf.size === oddsWanted,
+    whatIf: (sets) => setEdits(sets),
+  });
+})();
