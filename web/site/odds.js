@@ -396,6 +396,7 @@
       panel.focus = line ? ownStart(line.seed) ?? 0 : 0;
       $('course-note').textContent = '';
       $('share-out').hidden = true;
+      $('share-out').replaceChildren();
       clearSweep();
     }
     if (!course) $('course-note').textContent = '';
@@ -479,8 +480,8 @@
       remove.addEventListener('click', () => { edits.delete(field); editsChanged(); });
       return el('li', {}, el('code', {}, field + '=' + value), ' ', remove);
     }));
-    for (const box of $('whatif-switches').querySelectorAll('input[type=checkbox]')) {
-      box.checked = edits.get(box.value) === '0';
+    for (const b of $('whatif-switches').querySelectorAll('button')) {
+      b.setAttribute('aria-pressed', String(edits.get(b.value) === '0'));
     }
     $('whatif-play').disabled = !hasEdits();
   }
@@ -707,9 +708,10 @@
   function share() {
     try {
       const link = shareLink(panel.battle, currentSets());
-      $('share-link').value = link;
+      const box = el('input', { id: 'share-link', readOnly: true, value: link });
+      $('share-out').replaceChildren(el('label', {}, 'link holding this battle', box));
       $('share-out').hidden = false;
-      $('share-link').select();
+      box.select();
     } catch (e) {
       page.message('error', 'No link for this battle: ' + e.message);
     }
@@ -742,13 +744,13 @@
   $('whatif-form').addEventListener('submit', addEdit);
   for (const side of ['left', 'right']) {
     for (const [field, words] of SWITCHES) {
-      const box = el('input', { type: 'checkbox', value: side + '.' + field });
-      box.addEventListener('change', () => {
-        if (box.checked) edits.set(box.value, '0');
-        else edits.delete(box.value);
+      const b = el('button', { type: 'button', value: side + '.' + field, 'aria-pressed': 'false' }, 'no ' + side + ' ' + words);
+      b.addEventListener('click', () => {
+        if (edits.get(b.value) === '0') edits.delete(b.value);
+        else edits.set(b.value, '0');
         editsChanged();
       });
-      $('whatif-switches').append(el('label', {}, box, ' ' + side + ' ' + words));
+      $('whatif-switches').append(b);
     }
   }
   $('whatif-play').addEventListener('click', () => playWhatIf().catch((e) => page.message('error', e.message)));
