@@ -27,7 +27,7 @@
 #include "tools/korsim/odds.h"
 #include "tools/korsim/report_battles.h"
 #include "tools/korsim/report_output.h"
-#include "tools/record_fields.h"
+#include "viewer/odds/record_fields.h"
 
 namespace {
 
@@ -68,12 +68,12 @@ static int Main(int argc, char** argv) {
     app.set_version_flag("--version", kVersion);
     if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korsim", kUsageError)) return *end;
 
-    std::vector<kor::tools::FieldSetting> settings;
+    std::vector<kor::odds::FieldSetting> settings;
     for (const std::string& text : set_texts) {
         try {
-            settings.push_back(kor::tools::ParseFieldSetting(text));
-        } catch (const kor::tools::FieldSettingError& e) {
-            std::cerr << "korsim: --set " << text << ": " << e.message << "\n" << kor::tools::RecordFieldList();
+            settings.push_back(kor::odds::ParseFieldSetting(text));
+        } catch (const kor::odds::FieldSettingError& e) {
+            std::cerr << "korsim: --set " << text << ": " << e.message << "\n" << kor::odds::RecordFieldList();
             return kUsageError;
         }
     }
