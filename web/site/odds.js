@@ -425,39 +425,23 @@
   const edits = new Map();  // field -> value (text), in the order they were made
   let whatIfRun = 0;
   let linkedSets = null;    // the edits an address names, for its battle once it opens
-  let fieldList = null;     // [{name, values}] from the engine's own message, once asked
 
   const hasEdits = () => edits.size > 0;
   const currentSets = () => Object.fromEntries(edits);
   const linkWords = (sets) => Object.entries(sets).map(([f, v]) => f + '=' + v).join(',');
 
-  // The engine's list of fields, from the message it gives for a field that
-  // does not exist (korsim's own list).
-  async function recordFields() {
-    if (fieldList) return fieldList;
-    let text = '';
-    try {
-      await submit({ kind: 'odds', battle: 1, sets: JSON.stringify({ '?': '0' }) }, true);
-    } catch (e) {
-      text = e.message;
-    }
-    fieldList = [];
-    for (const line of text.split('\n')) {
-      const m = /^ {2}(\S+)(?: or (\S+))?\s{2,}(.+)$/.exec(line);
-      if (m) fieldList.push({ name: m[2] || m[1], values: m[3] });
-    }
-    return fieldList;
-  }
+  // The record's fields as korsim --set names them, in the record's order;
+  // the engine reads each edit as korsim reads --set, and its message says
+  // what a field cannot hold.
+  const FIELDS = ['seed', 'planet_shade', 'right_is_planet', 'left_mass', 'right_mass',
+    ...['left', 'right'].flatMap((side) => ['name', 'damage', 'crew', 'id', 'owner', 'picture', 'beam_type', 'beam_count',
+      'bay_count', 'torp_type', 'ammo', 'tube_count', 'shield'].map((f) => side + '.' + f))];
+  const isName = (field) => field.endsWith('.name');
 
-  async function fillFieldLists() {
-    const fields = await recordFields();
-    for (const id of ['record-fields']) {
-      $(id).replaceChildren(...fields.map((f) => el('option', { value: f.name, label: f.values })));
-    }
-    const select = $('sweep-field');
-    const keep = select.value;
-    select.replaceChildren(...fields.filter((f) => !/characters/.test(f.values)).map((f) => new Option(f.name, f.name)));
-    if (keep) select.value = keep;
+  function fillFieldLists() {
+    $('record-fields').replaceChildren(...FIELDS.map((f) => el('option', { value: f })));
+    $('sweep-field').replaceChildren(...FIELDS.filter((f) => !isName(f)).map((f) => new Option(f, f)));
+    $('sweep-field').value = 'left.crew';
   }
 
   function clearEdits() {
@@ -522,17 +506,16 @@
     editsChanged();
   }
 
-  // The what-if played from the record's own start.
-  function playWhatIf(options = {}) {
-    const line = recordLine();
-    const start = line ? ownStart(line.seed) ?? 0 : 0;
-    const battle = panel.battle, text = setsText(currentSets());
+  // The what-if played with the record's own seed (or the seed it sets).
+  async function playWhatIf(options = {}) {
+    const battle = panel.battle, sets = currentSets(), text = setsText(sets);
+    const seed = 'seed' in sets ? Number(sets.seed) : (await recordOdds(battle)).seed;
     return page.play(battle, {
       ...options,
       course: {
-        open: () => page.call('korweb_play_start', ['number', 'number', 'string'], [battle, start, text]),
-        title: 'what-if ' + linkWords(currentSets()),
-        start, sets: text,
+        open: () => page.call('korweb_play_start', ['number', 'number', 'string'], [battle, seed, text]),
+        title: 'what-if ' + linkWords(sets),
+        start: ownStart(seed), sets: text,
       },
     });
   }
@@ -736,9 +719,9 @@
     const battle = Number(args.get('battle')) || 0;
     linkedSets = sets && battle ? { battle, sets, tick: Number(args.get('tick')) || 0 } : null;
     startTable();
-    fillFieldLists().catch(() => {});
   });
 
+  fillFieldLists();
   $('starts').addEventListener('click', onStartClick);
   $('starts').addEventListener('keydown', onStartKey);
   $('whatif-form').addEventListener('submit', addEdit);

@@ -29,6 +29,7 @@
   };
   const tell = (list, ...args) => { for (const f of list) f(...args); };
   const GAME_DIR = '/game';
+  const DEMO_DIR = '/demo';  // the demo's files, for a shared battle to borrow from
   const SPEEDS = [0.25, 0.5, 1, 2, 4, 8, 16];
   const SPEED_WORDS = new Map([[0.25, '¼'], [0.5, '½']]);  // the rest as numbers
   const SHIFT_STEP_MS = 5000;   // Shift+arrow
@@ -190,9 +191,10 @@
     await playOutcomes(mine);
   }
 
-  // A battle held in a link (the text after #b=), opened with no files:
-  // the engine unpacks the record and its weapon tables into the folder,
-  // beside the demo's font and pictures. A damaged link is refused whole.
+  // A battle held in a link (the text after #b=), opened with no files: the
+  // engine unpacks the record and its weapon tables into the game folder,
+  // and borrows the font and pictures from the demo's files, put in /demo.
+  // A damaged or cut link is refused whole.
   async function loadShared(text) {
     ++loading;
     try {
@@ -208,35 +210,24 @@
       sharedLink = null;
       tell(hooks.loading);
       const FS = m.FS;
-      if (FS.analyzePath(GAME_DIR).exists) {
-        for (const name of FS.readdir(GAME_DIR)) if (name !== '.' && name !== '..') FS.unlink(GAME_DIR + '/' + name);
-      } else {
-        FS.mkdir(GAME_DIR);
-      }
-      let demo = null;
       try {
-        demo = await demoFileBytes();
+        const demo = await demoFileBytes();
+        if (!FS.analyzePath(DEMO_DIR).exists) FS.mkdir(DEMO_DIR);
+        for (const [name, bytes] of demo) FS.writeFile(DEMO_DIR + '/' + name, bytes);
       } catch {
         // No demo at hand: the engine's warnings name what is missing.
       }
       if (mine !== loadCount) return false;
-      const borrowed = [];
-      for (const g of gameFiles.slice(0, 2)) {
-        if (demo && demo.has(g)) {
-          FS.writeFile(GAME_DIR + '/' + g, demo.get(g));
-          borrowed.push(g);
-        }
-      }
       const folder = call('korweb_open_share', ['string'], [text]);
       if (folder.error) {
         message('error', 'This link cannot be played: ' + folder.error);
         return false;
       }
-      if (borrowed.length > 0) {
-        message('info', 'The link holds the battle and its weapon tables; the demo\'s ' + borrowed.join(' and ') +
-          ' draw it (the font and pictures of the game it came from may differ)');
+      if (folder.borrowed.length > 0) {
+        message('info', 'The link holds the battle and its weapon tables; the bundled demo\'s ' + folder.borrowed.join(' and ') +
+          ' draw it (the game it came from may have other pictures or another font)');
       }
-      for (const w of folder.warnings || []) message('warning', w);
+      for (const w of folder.warnings) message('warning', w);
       await listBattles(folder, folder.count, mine, true);
       return true;
     } finally {

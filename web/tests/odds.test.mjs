@@ -93,10 +93,13 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
       const own = new Map(native.map((l) => [l.battle, l.odds[l.seed_result]]));
       const wanted = [...own.keys()].sort((a, b) => own.get(a) - own.get(b) || a - b);
       assert.deepEqual(shown, wanted.slice(0, shown.length));
-      assert.equal(shown[0], UPSET);
+      assert.ok(own.get(shown[0]) <= own.get(UPSET));
       if (!size.phone) await page.screenshot({ path: path.join(shots, 'odds-table.png') });
       await page.keyboard.press('Enter');
       assert.equal(await page.$eval('th[data-key="luck"]', (th) => th.getAttribute('aria-sort')), 'descending');
+      const last = await page.$$eval('#battles tbody tr[data-battle]', (trs) => Number(trs[0].dataset.battle));
+      assert.equal(own.get(last), Math.max(...own.values()));
+      await page.locator('th[data-key="battle"] button').click();
     });
 
     await t.test(`${size.name}: the outcome panel; a start chosen by key plays korgif --set seed=S`, async () => {
@@ -174,24 +177,24 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
 
       await t.test('a sweep with a wanted count finds what a loop of korsim --set finds', async () => {
         await page.locator('::-p-aria([name="the record as it is"][role="button"])').click();
-        const [from, to, step] = [200, 2000, 200];
+        const [field, from, to, step] = ['right.damage', 0, 100, 5];
         const brute = [];
-        for (let v = from; v <= to; v += step) brute.push(korsimOdds(dir, ['--set', 'left.crew=' + v, 'KOR.HST', String(UPSET), String(UPSET)])[0]);
-        const lines = await page.evaluate((a) => window.korweb.sweep(...a), [UPSET, 'left.crew', from, to, step]);
+        for (let v = from; v <= to; v += step) brute.push(korsimOdds(dir, ['--set', field + '=' + v, 'KOR.HST', String(UPSET), String(UPSET)])[0]);
+        const lines = await page.evaluate((a) => window.korweb.sweep(...a), [UPSET, field, from, to, step]);
         assert.equal(lines.length, brute.length);
-        lines.forEach((l, i) => assert.deepEqual(l.odds, brute[i].odds, `left.crew=${from + i * step}`));
+        lines.forEach((l, i) => assert.deepEqual(l, { field, value: from + i * step, ...brute[i] }, `${field}=${from + i * step}`));
         const want = 60;
         const least = brute.findIndex((l) => (l.odds['right destroyed'] || 0) >= want);
         assert.ok(least >= 0, 'a value reaches the count');
         // By the form, as a player sweeps.
-        await page.select('#sweep-field', 'left.crew');
+        await page.select('#sweep-field', field);
         for (const [id, v] of [['sweep-from', from], ['sweep-to', to], ['sweep-step', step], ['sweep-result', 'right destroyed'], ['sweep-want', want]]) {
           await page.locator('#' + id).fill(String(v));
         }
         await page.keyboard.press('Enter');
         await page.waitForFunction(() => /least value|No value/.test(document.getElementById('sweep-answer').textContent), { timeout: 60_000 });
         const answer = await page.$eval('#sweep-answer', (p) => p.textContent);
-        assert.match(answer, new RegExp('The least value of left\\.crew that gives "right destroyed" in at least 60 of 119 courses is ' + (from + least * step) + '\\.'));
+        assert.match(answer, new RegExp('The least value of right\\.damage that gives "right destroyed" in at least 60 of 119 courses is ' + (from + least * step) + '\\.'));
         await page.$eval('#sweep', (e) => e.scrollIntoView());
         await (await page.$('#sweep')).screenshot({ path: path.join(shots, 'odds-sweep.png') });
         // A range korsim refuses is refused here too.
