@@ -80,29 +80,44 @@
     return pool.module;
   }
 
+  // The single file makes its workers from the scripts it holds; served,
+  // from the site's file.
+  let workerUrl = null;
+  function makeWorker() {
+    workerUrl = workerUrl || workerSource() || 'odds-worker.js';
+    const worker = new Worker(workerUrl);
+    const w = { worker, job: null };
+    worker.onmessage = (e) => finished(w, e.data);
+    worker.onerror = (e) => {
+      e.preventDefault();
+      finished(w, { id: w.job ? w.job.id : 0, failed: e.message || 'the worker stopped' });
+    };
+    return w;
+  }
+
   function makeWorkers() {
     if (pool.workers.length > 0) return;
     const count = Math.max(1, navigator.hardwareConcurrency || 2);
-    // The single file makes its workers from the scripts it holds; served,
-    // from the site's file.
-    const blob = workerSource();
-    for (let i = 0; i < count; i++) {
-      const worker = new Worker(blob || 'odds-worker.js');
-      const w = { worker, job: null };
-      worker.onmessage = (e) => finished(w, e.data);
-      worker.onerror = (e) => {
-        e.preventDefault();
-        finished(w, { id: w.job ? w.job.id : 0, failed: e.message || 'the worker stopped' });
-      };
-      pool.workers.push(w);
-    }
+    for (let i = 0; i < count; i++) pool.workers.push(makeWorker());
+  }
+
+  // Other files: the jobs waiting are dropped, and the workers busy with
+  // one are stopped and made again.
+  function cancelAll() {
+    ++pool.generation;
+    for (const job of pool.queue) job.reject(new Error('other files were loaded'));
+    pool.queue = [];
+    pool.workers = pool.workers.map((w) => {
+      if (!w.job) return w;
+      w.worker.terminate();
+      w.job.reject(new Error('other files were loaded'));
+      return makeWorker();
+    });
   }
 
   // The game files of the engine's folder, to every worker.
   async function sendFiles() {
-    const gen = ++pool.generation;
-    for (const job of pool.queue) job.reject(new Error('other files were loaded'));
-    pool.queue = [];
+    const gen = pool.generation;
     const FS = page.engine().FS;
     const files = FS.readdir(page.gameDir).filter((n) => n !== '.' && n !== '..')
       .map((n) => [n, FS.readFile(page.gameDir + '/' + n)]);
@@ -157,46 +172,65 @@
   // ---------------------------------------------------------------------
   const oddsOf = new Map();  // battle -> korsim's --odds line for the record itself
   let oddsWanted = 0;        // how many battles the table waits for
-  let drawSoon = 0, sortedAt = 0;
+  let sortedAt = 0;
 
   function ownCount(line) {
     return line.odds[line.seed_result] || 0;
   }
 
+  // Once the list's outcomes are in (they are played on the page's own
+  // thread, which the workers would slow): every battle's odds, in order.
+  // A file of more battles than a turn has computes those of the rows that
+  // come into sight, and of the battle opened.
+  const ODDS_OF_EVERY_ROW = 1000;
+  const requested = new Set();
   function startTable() {
-    oddsOf.clear();
     const battles = page.rows().map((r) => r.battle);
     oddsWanted = battles.length;
     const bar = $('odds-progress');
     bar.max = Math.max(1, oddsWanted);
-    bar.value = 0;
-    bar.hidden = oddsWanted === 0;
-    sendFiles();
-    for (const n of battles) {
-      submit({ kind: 'odds', battle: n, sets: '{}' }).then((line) => {
-        oddsOf.set(n, line);
-        bar.value = oddsOf.size;
-        if (oddsOf.size === oddsWanted) bar.hidden = true;
-        redrawTable();
-        if (panel.battle === n) drawPanel();
-      }, () => {});
+    bar.value = oddsOf.size;
+    bar.hidden = oddsWanted === 0 || battles.length > ODDS_OF_EVERY_ROW;
+    if (battles.length > ODDS_OF_EVERY_ROW) {
+      page.drawRows();
+      return;
     }
+    for (const n of battles) tableOdds(n);
   }
 
-  // The rows in sight drawn again once a frame at most; sorted by luck,
-  // sorted again now and then, and when the last odds come.
-  function redrawTable() {
-    if (drawSoon) return;
-    drawSoon = requestAnimationFrame(() => {
-      drawSoon = 0;
-      const sorted = $('battles').querySelector('th[data-key="luck"]').getAttribute('aria-sort') !== 'none';
-      if (sorted && (oddsOf.size === oddsWanted || performance.now() - sortedAt > 1000)) {
-        sortedAt = performance.now();
-        page.orderRows();
-      } else {
-        page.drawRows();
-      }
-    });
+  function tableOdds(n) {
+    if (requested.has(n)) return;
+    requested.add(n);
+    submit({ kind: 'odds', battle: n, sets: '{}' }).then((line) => {
+      oddsOf.set(n, line);
+      const bar = $('odds-progress');
+      bar.value = oddsOf.size;
+      if (oddsOf.size === oddsWanted) bar.hidden = true;
+      redrawTable(n);
+      if (panel.battle === n) drawPanel();
+    }, () => requested.delete(n));
+  }
+
+  // A battle's odds into its row where the row is in sight (the rows are
+  // not drawn again: that would cost a frame for every battle). Sorted by
+  // luck, the list is sorted again now and then, and when the last odds come.
+  let reorderTimer = 0;
+  function redrawTable(n) {
+    const tr = $('battles').tBodies[0].querySelector(`tr[data-battle="${n}"]`);
+    const line = oddsOf.get(n);
+    if (tr && line && tr.cells.length >= 9) {
+      const words = fillOddsCells(tr.cells[7], tr.cells[8], line);
+      const label = tr.getAttribute('aria-label') || '';
+      tr.setAttribute('aria-label', label.replace(/, this result in .*$/, '') + ', ' + words);
+    }
+    const sorted = $('battles').querySelector('th[data-key="luck"]').getAttribute('aria-sort') !== 'none';
+    if (!sorted || reorderTimer) return;
+    const wait = oddsOf.size === oddsWanted ? 0 : Math.max(0, 1000 - (performance.now() - sortedAt));
+    reorderTimer = setTimeout(() => {
+      reorderTimer = 0;
+      sortedAt = performance.now();
+      page.orderRows();
+    }, wait);
   }
 
   // A small stacked bar of the counts, the counts in words beside it for
@@ -211,20 +245,23 @@
     return bar;
   }
 
+  // The odds and luck cells of a row; returns their words for the row's spoken label.
+  function fillOddsCells(odds, luck, line) {
+    odds.replaceChildren(stackedBar(line));
+    luck.textContent = ownCount(line) + '/' + STARTS;
+    luck.title = line.seed_result + ' came in ' + ownCount(line) + ' of the ' + STARTS + ' courses';
+    return 'this result in ' + ownCount(line) + ' of ' + STARTS + ' courses (' + countWords(line) + ')';
+  }
+
   page.hooks.cells.push((tr, r) => {
     const line = oddsOf.get(r.battle);
     const odds = tr.insertCell();
     const luck = tr.insertCell();
     odds.className = 'odds';
     luck.className = 'num luck';
-    if (!line) {
-      odds.textContent = '';
-      return '';
-    }
-    odds.append(stackedBar(line));
-    luck.textContent = ownCount(line) + '/' + STARTS;
-    luck.title = line.seed_result + ' came in ' + ownCount(line) + ' of the ' + STARTS + ' courses';
-    return 'this result in ' + ownCount(line) + ' of ' + STARTS + ' courses (' + countWords(line) + ')';
+    if (line) return fillOddsCells(odds, luck, line);
+    if (tableLive && oddsWanted > ODDS_OF_EVERY_ROW) tableOdds(r.battle);
+    return '';
   });
   page.hooks.sortValues.luck = (r) => (oddsOf.has(r.battle) ? ownCount(oddsOf.get(r.battle)) : Infinity);
   page.hooks.rowExtras.push((r) => {
@@ -247,8 +284,11 @@
   async function recordOdds(n) {
     if (oddsOf.has(n)) return oddsOf.get(n);
     const line = await submit({ kind: 'odds', battle: n, sets: '{}' }, true);
-    oddsOf.set(n, line);
-    return line;
+    if (!oddsOf.has(n)) {
+      oddsOf.set(n, line);
+      redrawTable(n);
+    }
+    return oddsOf.get(n);
   }
 
   function drawPanel() {
@@ -703,21 +743,28 @@
   // ---------------------------------------------------------------------
   // [SECTION] Start
   // ---------------------------------------------------------------------
+  let tableLive = false;  // the list's outcomes are in: the table's odds may be asked for
   page.hooks.loading.push(() => {
-    ++pool.generation;
-    for (const job of pool.queue) job.reject(new Error('other files were loaded'));
-    pool.queue = [];
+    cancelAll();
     oddsOf.clear();
+    requested.clear();
     oddsWanted = 0;
+    tableLive = false;
     $('odds-progress').hidden = true;
     panel.battle = 0;
     clearEdits();
   });
+  // The files to the workers at once, for the page's own questions (the
+  // battle opened, a what-if); the table's odds once the list is played.
   page.hooks.loaded.push(() => {
     const sets = linkedEdits();
     const args = new URLSearchParams(location.hash.slice(1));
     const battle = Number(args.get('battle')) || 0;
     linkedSets = sets && battle ? { battle, sets, tick: Number(args.get('tick')) || 0 } : null;
+    sendFiles();
+  });
+  page.hooks.listed.push(() => {
+    tableLive = true;
     startTable();
   });
 

@@ -23,6 +23,7 @@
     rowExtras: [],   // (row) => fields merged into the rows battles() gives
     loading: [],     // () => a new load has begun: the old files are gone
     loaded: [],      // () => a load has listed its battles (the files are in the engine's folder)
+    listed: [],      // () => and played their outcomes
     opened: [],      // (battle, course) => a show opened: the record's own (course null) or another course
     closed: [],      // () => the player closed
     linkArgs: [],    // () => words added to the address of a moment ("&set=...")
@@ -361,6 +362,7 @@
     }
     bar.hidden = true;
     orderRows();
+    tell(hooks.listed);
   }
 
   // Lets the page draw and answer between two slices of work.

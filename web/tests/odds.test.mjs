@@ -126,7 +126,7 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
       assert.equal(await page.evaluate(() => document.activeElement.dataset.start), String(start));
       assert.equal(await page.$$eval('#starts button[tabindex="0"]', (bs) => bs.length), 1);
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => /parts from|same course/.test(document.getElementById('course-note').textContent), { timeout: 60_000 });
+      await page.waitForFunction(() => /at tick \d+\.$|tick for tick\.$/.test(document.getElementById('course-note').textContent), { timeout: 60_000 });
       const note = await page.$eval('#course-note', (p) => p.textContent);
       const parting = Number(/at tick (\d+)/.exec(note)[1]);
       assert.deepEqual(await page.evaluate((a) => window.korweb.playStart(a[0], a[1]), [UPSET, start]), parting);
