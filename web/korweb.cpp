@@ -321,6 +321,43 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_line(int n, const char* sets, cons
     }
 }
 
+// A sweep's range as korsim --sweep reads FIELD=A..B[:STEP]: {"field": F,
+// "values": [...]}, or {"error": korsim's message}.
+EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_range(const char* text) {
+    try {
+        const kor::odds::SweepRange range = kor::odds::ParseSweepRange(text);
+        return Reply(Dump(nlohmann::ordered_json{{"field", range.name}, {"values", range.Values()}}));
+    } catch (const kor::odds::FieldSettingError& e) {
+        return ErrorReply(e.message);
+    }
+}
+
+// The end of battle n's sweep with --want: korsim's JSON line, with its
+// words as "words", from `counts` (a JSON array: the wanted result's count
+// at each value of the range in order); or {"error": korsim's message} for
+// a range, a wanted result or counts that cannot be.
+EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_want(int n, const char* sweep, const char* want, const char* counts) {
+    try {
+        const kor::odds::SweepRange range = kor::odds::ParseSweepRange(sweep);
+        const kor::odds::Want wanted = kor::odds::ParseWant(want);
+        const std::vector<int32_t> values = range.Values();
+        std::vector<int> found;
+        try {
+            found = nlohmann::json::parse(counts).get<std::vector<int>>();
+        } catch (const nlohmann::json::exception&) {
+        }
+        if (found.size() != values.size())
+            return ErrorReply("the counts are not one number for each of the " + std::to_string(values.size()) +
+                              " values of the range");
+        const kor::odds::WantFound least = kor::odds::FindLeast(wanted, values, found);
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(kor::odds::WantJsonLine(n, range, wanted, least));
+        j["words"] = kor::odds::WantTableRow(n, range, wanted, least);
+        return Reply(Dump(j));
+    } catch (const kor::odds::FieldSettingError& e) {
+        return ErrorReply(e.message);
+    }
+}
+
 // Opens the show of battle n from one start: the what-if with its seed set
 // to `start`, seekable as korweb_play's; the same reply.
 EMSCRIPTEN_KEEPALIVE const char* korweb_play_start(int n, int start, const char* sets) {
@@ -328,8 +365,8 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_play_start(int n, int start, const char*
     s.show.reset();
     s.moment = {};
     try {
-        const kor::BattleRecord record = kor::odds::WithSettings(
-            WhatIf(s, n, sets), {kor::odds::ParseFieldSetting("seed=" + std::to_string(start))});
+        kor::BattleRecord record = WhatIf(s, n, sets);
+        record.seed = start;
         return OpenShow(s, record);
     } catch (const Refused& r) {
         return Reply(Dump(nlohmann::ordered_json{{"ticks", 0}, {"ms", 0}, {"error", r.message}}));

@@ -2,7 +2,7 @@
 // combat sequence on the run's workers, and its lines in order.
 #include "tools/korsim/odds.h"
 
-#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -193,7 +193,7 @@ int ReportSweep(const BattleSource& battles, int32_t first, int32_t last, const 
     auto line_done = [&](int64_t line, const kor::BattleRecord& record, const BattleOdds& odds) {
         const int32_t n = battle_of(line), value = value_of(line);
         written = WriteReportLine(json ? kor::odds::SweepJsonLine(sweep.name, value, n, record, odds)
-                                       : kor::odds::SweepTableRow(sweep.name, value, n, record, odds, charset));
+                                       : kor::odds::SweepTableRow(sweep.name, value, sweep.LabelWidth(), n, record, odds, charset));
         if (TellErrors(n, odds)) status = kViewerError;
         if (written && want) {
             counts.push_back(kor::odds::CountOf(odds, want->result));

@@ -3,8 +3,8 @@
 // played on the run's workers, each battle's viewer started once and copied
 // for each of its starts.
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/battle_record.h"

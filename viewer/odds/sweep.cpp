@@ -37,6 +37,10 @@ std::vector<int32_t> SweepRange::Values() const {
     return values;
 }
 
+size_t SweepRange::LabelWidth() const {
+    return name.size() + 1 + std::max(std::to_string(from).size(), std::to_string(to).size());
+}
+
 FieldSetting SweepRange::SettingOf(int32_t value) const {
     FieldSetting s;
     s.field = field;
@@ -88,9 +92,11 @@ std::string SweepJsonLine(const std::string& field, int32_t value, int32_t n, co
     return report::Dump(j);
 }
 
-std::string SweepTableRow(const std::string& field, int32_t value, int32_t n, const BattleRecord& record,
-                          const BattleOdds& odds, report::Charset charset) {
-    return field + "=" + std::to_string(value) + OddsTableRow(n, record, odds, charset);
+std::string SweepTableRow(const std::string& field, int32_t value, size_t label_width, int32_t n,
+                          const BattleRecord& record, const BattleOdds& odds, report::Charset charset) {
+    std::string label = field + "=" + std::to_string(value);
+    label.resize(std::max(label.size(), label_width), ' ');
+    return label + OddsTableRow(n, record, odds, charset);
 }
 
 const std::vector<std::string>& ResultWords() {
@@ -110,7 +116,7 @@ Want ParseWant(const std::string& text) {
     const auto& words = ResultWords();
     if (std::find(words.begin(), words.end(), w.result) == words.end()) {
         std::string known;
-        for (const std::string& r : words) known += (known.empty() ? "" : ", ") + r;
+        for (const std::string& r : words) known += (known.empty() ? "\"" : ", \"") + r + "\"";
         throw FieldSettingError{"no show ends in \"" + w.result + "\"; the results are " + known};
     }
     const std::string k = text.substr(at + 2);

@@ -24,6 +24,8 @@ struct SweepRange {
     int32_t from = 0, to = 0, step = 1;
 
     std::vector<int32_t> Values() const;
+    // The width of the widest FIELD=VALUE of the range, which its table rows start with.
+    size_t LabelWidth() const;
     // The setting that gives the field `value`.
     FieldSetting SettingOf(int32_t value) const;
 };
@@ -39,11 +41,11 @@ SweepRange ParseSweepRange(const std::string& text);
 FieldSetting ParseSweepValue(const std::string& field, const std::string& value);
 
 // The line of one value: {"field": F, "value": V, then the odds' JSON line's
-// keys}, or the field and value before the odds' table row.
+// keys}, or FIELD=VALUE (filled up to `label_width`) before the odds' table row.
 std::string SweepJsonLine(const std::string& field, int32_t value, int32_t n, const BattleRecord& record,
                           const BattleOdds& odds);
-std::string SweepTableRow(const std::string& field, int32_t value, int32_t n, const BattleRecord& record,
-                          const BattleOdds& odds, report::Charset charset);
+std::string SweepTableRow(const std::string& field, int32_t value, size_t label_width, int32_t n,
+                          const BattleRecord& record, const BattleOdds& odds, report::Charset charset);
 
 // Every result words a show can end in.
 const std::vector<std::string>& ResultWords();
