@@ -14,7 +14,6 @@
   const page = window.korwebPage;
   const STARTS = 119;
   const SVG = 'http://www.w3.org/2000/svg';
-  const MAX_SWEEP_VALUES = 1000;
   // The switches that take a side's weapons away, as fields set to 0.
   const SWITCHES = [['beam_count', 'beams'], ['tube_count', 'torpedoes'], ['bay_count', 'fighters']];
 
@@ -580,52 +579,39 @@
   // ---------------------------------------------------------------------
   // One field over a range: for each value the odds of all 119 starts (as
   // korsim --sweep gives them), drawn as a column of counts by result, with
-  // a line at the wanted count, and the least value that reaches it.
+  // a line at the wanted count, and the least value that reaches it. The
+  // engine reads the range and finds the least value as korsim does, in
+  // korsim's words.
   let sweepRun = 0;
+  const rangeText = (field, from, to, step) => field + '=' + from + '..' + to + ':' + step;
 
-  function sweepValues(from, to, step) {
-    if (![from, to, step].every(Number.isInteger)) throw new Error('A sweep runs over whole numbers');
-    if (step <= 0) throw new Error('The step of a sweep is at least 1');
-    if (to < from) throw new Error('The range ends (' + to + ') below where it starts (' + from + ')');
-    const count = Math.floor((to - from) / step) + 1;
-    if (count > MAX_SWEEP_VALUES) throw new Error('A sweep takes at most ' + MAX_SWEEP_VALUES + ' values, not ' + count);
-    return Array.from({ length: count }, (_, i) => from + i * step);
+  function sweepValues(field, from, to, step) {
+    const range = page.call('korweb_sweep_range', ['string'], [rangeText(field, from, to, step)]);
+    if (range.error) throw new Error(range.error);
+    return range.values;
   }
 
   // Each value's line, as korsim --sweep --json prints it, in the order of the values.
   function sweep(battle, field, from, to, step = 1, sets = {}, onLine = () => {}) {
-    const values = sweepValues(from, to, step);
+    const values = sweepValues(field, from, to, step);
     const text = setsText(sets);
     return Promise.all(values.map((v) =>
       submit({ kind: 'sweep', battle, sets: text, field, value: String(v) }, true).then((line) => { onLine(line); return line; })));
   }
 
-  // The least value whose count of `result` reaches `want`, and whether the
-  // counts rise and fall more than once over the range.
-  function leastReaching(lines, result, want) {
-    const counts = lines.map((l) => l.odds[result] || 0);
-    const reached = lines.find((l, i) => counts[i] >= want);
-    let turns = 0, direction = 0;
-    for (let i = 1; i < counts.length; i++) {
-      const d = Math.sign(counts[i] - counts[i - 1]);
-      if (d !== 0 && direction !== 0 && d !== direction) ++turns;
-      if (d !== 0) direction = d;
-    }
-    return { value: reached ? reached.value : null, turns };
-  }
-
   async function runSweep(e) {
     if (e) e.preventDefault();
     const run = ++sweepRun;
+    const battle = panel.battle;
     const field = $('sweep-field').value;
-    const from = Number($('sweep-from').value), to = Number($('sweep-to').value), step = Number($('sweep-step').value || 1);
+    const [from, to, step] = ['sweep-from', 'sweep-to', 'sweep-step'].map((id) => $(id).value.trim());
     const result = $('sweep-result').value.trim();
-    const want = Number($('sweep-want').value);
+    const want = $('sweep-want').value.trim();
     const answer = $('sweep-answer');
     const bar = $('sweep-progress');
     let values;
     try {
-      values = sweepValues(from, to, step);
+      values = sweepValues(field, from, to, step);
     } catch (err) {
       answer.textContent = err.message;
       return;
@@ -636,30 +622,21 @@
     bar.hidden = false;
     let lines;
     try {
-      lines = await sweep(panel.battle, field, from, to, step, currentSets(), () => { if (run === sweepRun) bar.value++; });
+      lines = await sweep(battle, field, from, to, step, currentSets(), () => { if (run === sweepRun) bar.value++; });
     } catch (err) {
       if (run === sweepRun) { answer.textContent = err.message; bar.hidden = true; }
       return;
     }
     if (run !== sweepRun) return;
     bar.hidden = true;
-    lines.forEach((l, i) => { if (l.value === undefined) l.value = values[i]; });
-    drawSweep(field, lines, result, want);
-    answer.textContent = sweepSentence(field, lines, result, want);
-  }
-
-  function sweepSentence(field, lines, result, want) {
-    if (!result) return 'Counts for ' + field + ' from ' + lines[0].value + ' to ' + lines.at(-1).value + '.';
-    const { value, turns } = leastReaching(lines, result, want);
-    const reach = '"' + result + '" in at least ' + want + ' of ' + STARTS + ' courses';
-    let s = value === null
-      ? 'No value of ' + field + ' from ' + lines[0].value + ' to ' + lines.at(-1).value + ' gives ' + reach + '.'
-      : 'The least value of ' + field + ' that gives ' + reach + ' is ' + value + '.';
-    if (turns > 0) {
-      s += ' Mind: the count of "' + result + '" rises and falls more than once over the range' +
-        (value === null ? '.' : ', so a value above ' + value + ' can fall short of it again.');
+    drawSweep(field, lines, result, Number(want));
+    if (!result) {
+      answer.textContent = 'The counts for ' + field + ' from ' + values[0] + ' to ' + values.at(-1) + '.';
+      return;
     }
-    return s;
+    const found = page.call('korweb_sweep_want', ['number', 'string', 'string', 'string'],
+      [battle, rangeText(field, from, to, step), result + '>=' + want, JSON.stringify(lines.map((l) => l.odds[result] || 0))]);
+    answer.textContent = found.error || found.words.replace(/^battle \d+: t/, 'T') + '.';
   }
 
   function clearSweep() {

@@ -192,16 +192,17 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
           await page.locator('#' + id).fill(String(v));
         }
         await page.keyboard.press('Enter');
-        await page.waitForFunction(() => /least value|No value/.test(document.getElementById('sweep-answer').textContent), { timeout: 60_000 });
+        await page.waitForFunction(() => /least|no /i.test(document.getElementById('sweep-answer').textContent), { timeout: 60_000 });
         const answer = await page.$eval('#sweep-answer', (p) => p.textContent);
-        assert.match(answer, new RegExp('The least value of right\\.damage that gives "right destroyed" in at least 60 of 119 courses is ' + (from + least * step) + '\\.'));
+        const count = brute[least].odds['right destroyed'];
+        assert.equal(answer, `The least right.damage for right destroyed in at least 60 of 119 starts is ${from + least * step} (${count} of 119).`);
         await page.$eval('#sweep', (e) => e.scrollIntoView());
         await (await page.$('#sweep')).screenshot({ path: path.join(shots, 'odds-sweep.png') });
         // A range korsim refuses is refused here too.
         await page.locator('#sweep-step').fill('1');
         await page.locator('#sweep-to').fill('5000');
         await page.keyboard.press('Enter');
-        await page.waitForFunction(() => /at most 1000 values/.test(document.getElementById('sweep-answer').textContent));
+        await page.waitForFunction(() => /a sweep plays at most 1000/.test(document.getElementById('sweep-answer').textContent));
       });
 
       await t.test('share: the link holds the battle and plays it with no files; a cut link is refused', async () => {
