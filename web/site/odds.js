@@ -643,6 +643,7 @@
     ++sweepRun;
     $('sweep-chart').replaceChildren();
     $('sweep-chart').setAttribute('aria-label', 'no sweep yet');
+    $('sweep-legend').replaceChildren();
     $('sweep-answer').textContent = '';
     $('sweep-progress').hidden = true;
   }
@@ -690,8 +691,9 @@
       chart.append(t);
     }
     chart.setAttribute('aria-label', 'sweep of ' + field + ': ' + lines.map((l) => l.value + ': ' + countWords(l)).join('; '));
-    const results2 = $('sweep-results');
-    results2.replaceChildren(...order.map((r) => new Option(r, r)));
+    $('sweep-results').replaceChildren(...order.map((r) => new Option(r, r)));
+    $('sweep-legend').replaceChildren(...order.map((r) =>
+      el('span', { class: 'legend' }, el('span', { class: 'swatch ' + resultClass(r), 'aria-hidden': 'true' }), ' ' + r)));
   }
 
   // ---------------------------------------------------------------------

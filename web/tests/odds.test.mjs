@@ -22,6 +22,14 @@ function korsimOdds(dir, args) {
   }
   return out.toString().split('\n').filter(Boolean).map((l) => JSON.parse(l));
 }
+// A screenshot of one part of the page, with a margin round it.
+async function shotOf(page, selector, name) {
+  await page.$eval(selector, (e) => e.scrollIntoView());
+  const box = await page.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y + window.scrollY, width: r.width, height: r.height }; });
+  const m = 12;
+  await page.screenshot({ path: path.join(shots, name), captureBeyondViewport: true,
+    clip: { x: Math.max(0, box.x - m), y: Math.max(0, box.y - m), width: box.width + 2 * m, height: box.height + 2 * m } });
+}
 const setArgs = (sets) => Object.entries(sets).flatMap(([f, v]) => ['--set', f + '=' + v]);
 
 async function newPage(browser, url, size) {
@@ -114,11 +122,7 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
       assert.equal(starts[line.seed].name, `start ${line.seed}: right destroyed at tick 1680, this turn's own`);
       if (size.phone) for (const s of starts) assert.ok(s.w >= 44 && s.h >= 44, `${s.name}: ${s.w}x${s.h}`);
       assert.ok(await sideways() <= 0, 'the panel scrolls sideways');
-      if (!size.phone) {
-        await page.$eval('#outcomes', (e) => e.scrollIntoView());
-        const panel = await page.$('#outcomes');
-        await panel.screenshot({ path: path.join(shots, 'odds-panel.png') });
-      }
+      if (!size.phone) await shotOf(page, '#outcomes', 'odds-panel.png');
       // One Tab stop for the strip; the arrows move; Enter plays the start.
       await page.focus(`#starts button[data-start="${line.seed}"]`);
       for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowRight');
@@ -196,8 +200,7 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
         const answer = await page.$eval('#sweep-answer', (p) => p.textContent);
         const count = brute[least].odds['right destroyed'];
         assert.equal(answer, `The least right.damage for right destroyed in at least 60 of 119 starts is ${from + least * step} (${count} of 119).`);
-        await page.$eval('#sweep', (e) => e.scrollIntoView());
-        await (await page.$('#sweep')).screenshot({ path: path.join(shots, 'odds-sweep.png') });
+        await shotOf(page, '#sweep', 'odds-sweep.png');
         // A range korsim refuses is refused here too.
         await page.locator('#sweep-step').fill('1');
         await page.locator('#sweep-to').fill('5000');
