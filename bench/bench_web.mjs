@@ -96,6 +96,8 @@ try {
   report('heavy show, wasm in Chromium over native', chromium / native, 'x', '2.5x at most', chromium / native <= 2.5);
   await input.uploadFile(...['heavy.dat', ...support.gameFiles].map((f) => path.join(dir, f)));
   await page.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 1);
+  // The page at rest: its odds workers done with the battle's 119 courses.
+  await page.waitForFunction(() => window.korweb.oddsDone(), { timeout: 120_000 });
   const opened = await page.evaluate(async () => {
     const a = performance.now();
     await window.korweb.play(1);

@@ -724,6 +724,7 @@
   // ---------------------------------------------------------------------
   let tableLive = false;  // the list's outcomes are in: the table's odds may be asked for
   page.hooks.loading.push(() => {
+    clearTimeout(settleTimer);
     cancelAll();
     oddsOf.clear();
     requested.clear();
@@ -742,9 +743,17 @@
     linkedSets = sets && battle ? { battle, sets, tick: Number(args.get('tick')) || 0 } : null;
     sendFiles();
   });
+  // Half a second after the list is played, so that files loaded one after
+  // another (a player trying one, then the next) do not start work that the
+  // next load throws away: a worker stopped goes on for a while.
+  const SETTLE_MS = 500;
+  let settleTimer = 0;
   page.hooks.listed.push(() => {
-    tableLive = true;
-    startTable();
+    clearTimeout(settleTimer);
+    settleTimer = setTimeout(() => {
+      tableLive = true;
+      startTable();
+    }, SETTLE_MS);
   });
 
   fillFieldLists();
