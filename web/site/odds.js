@@ -178,13 +178,15 @@
   }
 
   // Once the list's outcomes are in (they are played on the page's own
-  // thread, which the workers would slow): every battle's odds, in order.
+  // thread, which the workers would slow): every battle's odds.
   // A file of more battles than a turn has computes those of the rows that
   // come into sight, and of the battle opened.
   const ODDS_OF_EVERY_ROW = 1000;
   const requested = new Set();
   function startTable() {
-    const battles = page.rows().map((r) => r.battle);
+    // The longest shows first (by the record's own ticks), so that no long
+    // battle is left to one worker at the end.
+    const battles = [...page.rows()].sort((a, b) => (b.ticks || 0) - (a.ticks || 0) || a.battle - b.battle).map((r) => r.battle);
     oddsWanted = battles.length;
     const bar = $('odds-progress');
     bar.max = Math.max(1, oddsWanted);
@@ -743,10 +745,10 @@
     linkedSets = sets && battle ? { battle, sets, tick: Number(args.get('tick')) || 0 } : null;
     sendFiles();
   });
-  // Half a second after the list is played, so that files loaded one after
+  // A quarter of a second after the list is played, so that files loaded one after
   // another (a player trying one, then the next) do not start work that the
   // next load throws away: a worker stopped goes on for a while.
-  const SETTLE_MS = 500;
+  const SETTLE_MS = 250;
   let settleTimer = 0;
   page.hooks.listed.push(() => {
     clearTimeout(settleTimer);
