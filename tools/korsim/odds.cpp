@@ -17,7 +17,6 @@
 namespace korsim {
 
 using kor::odds::IsAStart;
-using kor::odds::PlayFrom;
 using kor::odds::PlayWithSeed;
 
 namespace report = kor::report;

@@ -17,6 +17,7 @@ namespace korsim {
 
 using kor::odds::BattleOdds;
 using kor::odds::kStarts;
+using kor::odds::PlayFrom;
 using kor::odds::StartResult;
 
 // A battle's viewer started once for all of its starts (none: the start

@@ -68,11 +68,11 @@ std::unique_ptr<Viewer> StartQuietViewer(const BattleRecord& battle, int16_t cou
     return v;
 }
 
-StartResult PlayFrom(const Viewer& started, int32_t seed, Viewer& v) {
+StartResult PlayFrom(const Viewer& started, int32_t seed, Viewer& v, ShowObserver* observer) {
     try {
         v = started;
         SetShowSeed(v, seed);
-        PlayHeadless(v);
+        PlayHeadless(v, observer);
         return {report::OutcomeText(v), v.combat.tick, {}};
     } catch (const FatalError& e) {
         return {report::kErrorResult, 0, e.message};

@@ -49,9 +49,9 @@ StartResult PlayWithSeed(const BattleRecord& record, int16_t count, int32_t seed
 std::unique_ptr<Viewer> StartQuietViewer(const BattleRecord& battle, int16_t count, GameFiles files);
 
 // The show of a copy of `started` with the seed set to `seed`, made in `v`
-// (any viewer the caller keeps for the purpose): what PlayWithSeed gives,
-// without starting a viewer again.
-StartResult PlayFrom(const Viewer& started, int32_t seed, Viewer& v);
+// (any viewer the caller keeps for the purpose), watched by `observer` if
+// one is given: what PlayWithSeed gives, without starting a viewer again.
+StartResult PlayFrom(const Viewer& started, int32_t seed, Viewer& v, ShowObserver* observer = nullptr);
 
 // One battle's odds.
 struct BattleOdds {
