@@ -5,7 +5,10 @@
 //   the site without the demo bundle: at most 400 KB compressed (gzip -9);
 //   playing at the default pace: under 25 % of a core in headless Chromium;
 //   a 32,767-battle file listed (every row's number and sides on the page)
-//     within 2 s; its outcomes played after, a slice at a time.
+//     within 2 s; its outcomes played after, a slice at a time;
+//   the odds of the demo's 42 battles in the page's workers within 3 s, no
+//     main-thread task over 50 ms meanwhile; a 21-value sweep of the
+//     heaviest demo battle within 3 s.
 //
 //   node bench/bench_web.mjs SITE_DIR BIN_DIR
 import { execFileSync } from 'node:child_process';
@@ -93,6 +96,8 @@ try {
   report('heavy show, wasm in Chromium over native', chromium / native, 'x', '2.5x at most', chromium / native <= 2.5);
   await input.uploadFile(...['heavy.dat', ...support.gameFiles].map((f) => path.join(dir, f)));
   await page.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 1);
+  // The page at rest: its odds workers done with the battle's 119 courses.
+  await page.waitForFunction(() => window.korweb.oddsDone(), { timeout: 120_000 });
   const opened = await page.evaluate(async () => {
     const a = performance.now();
     await window.korweb.play(1);
@@ -186,6 +191,92 @@ try {
   report('32,767 battles listed (numbers and sides, with loading the files)', listMs / 1000, 's', '2 s at most', listMs <= 2000);
   while (!(await page.evaluate(() => window.korweb.listed()))) await new Promise((r) => setTimeout(r, 1000));
   console.log(`their outcomes played, filling the list as they come: ${((performance.now() - listStart) / 1000).toFixed(1)} s`);
+  await page.close();  // and its odds workers, still busy with the big file
+
+  // 6. The odds in the page: every course of the demo's 42 battles (4,998
+  // shows) in the pool of workers, beside native korsim --odds with one
+  // thread and with every core; the page's longest main-thread task and the
+  // frames of a show played meanwhile; a 21-value sweep of the demo's
+  // heaviest battle (2,499 shows) beside korsim playing the same values.
+  const cores = (await browser.newPage().then(async (p) => { const n = await p.evaluate(() => navigator.hardwareConcurrency); await p.close(); return n; }));
+  const nativeOdds = (jobs, args) => {
+    const a = performance.now();
+    execFileSync(path.join(bin, 'korsim'), ['--odds', '--json', '--jobs', String(jobs), ...args], { cwd: dir, stdio: 'ignore' });
+    return performance.now() - a;
+  };
+  const perBattle = Array.from({ length: held }, (_, i) => [nativeOdds(1, ['KOR.HST', String(i + 1), String(i + 1)]), i + 1]);
+  const heaviest = perBattle.sort((a, b) => b[0] - a[0])[0][1];
+  const oddsPage = await browser.newPage();
+  await oddsPage.setViewport({ width: 1400, height: 900 });
+  await oddsPage.goto(served.url);
+  await oddsPage.waitForFunction(() => window.korweb);
+  // Long tasks of the page's main thread from `since` on, and the frames of
+  // the show on the screen meanwhile (late: more than 1.5 frames of 60 Hz).
+  const watchPage = () => oddsPage.evaluate(() => {
+    const w = { tasks: [], gaps: [], last: 0, on: true, since: performance.now() };
+    w.observer = new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (e.startTime >= w.since) w.tasks.push(e.duration);
+    });
+    w.observer.observe({ type: 'longtask' });
+    const frame = (t) => { if (w.last) w.gaps.push(t - w.last); w.last = t; if (w.on) requestAnimationFrame(frame); };
+    requestAnimationFrame(frame);
+    window.benchWatch = w;
+  });
+  const watched = () => oddsPage.evaluate(async () => {
+    const w = window.benchWatch;
+    w.on = false;
+    await new Promise((r) => setTimeout(r, 100));
+    w.observer.disconnect();
+    return { longest: Math.max(0, ...w.tasks), late: w.gaps.filter((g) => g > 1.5 * 1000 / 60).length, frames: w.gaps.length };
+  });
+  const runs = [];
+  for (let i = 0; i < 3; i++) {  // the first also makes the workers and compiles their engine
+    runs.push(await oddsPage.evaluate(async () => {
+      const a = performance.now();
+      await window.korweb.loadDemo();  // the list, and its outcomes played
+      const listed = performance.now();
+      const tasks = [];
+      const watch = new PerformanceObserver((list) => { for (const e of list.getEntries()) if (e.startTime >= listed) tasks.push(e.duration); });
+      watch.observe({ type: 'longtask' });
+      while (!window.korweb.oddsDone()) await new Promise((r) => setTimeout(r, 5));
+      const ms = performance.now() - a;
+      await new Promise((r) => setTimeout(r, 100));
+      watch.disconnect();
+      return { ms, listMs: listed - a, longest: Math.max(0, ...tasks) };
+    }));
+  }
+  const oddsMs = Math.min(...runs.slice(1).map((r) => r.ms));
+  console.log(`the demo's odds in the page (${cores} workers, after the list's outcomes): ` +
+    `${runs.map((r) => `${r.ms.toFixed(0)} ms (listed at ${r.listMs.toFixed(0)})`).join(', ')}, the first making the workers; ` +
+    `native korsim --odds: ${nativeOdds(1, ['KOR.HST']).toFixed(0)} ms with --jobs 1, ${nativeOdds(15, ['KOR.HST']).toFixed(0)} ms with --jobs 15`);
+  report('the odds of the demo\'s 42 battles in the page, with listing them', oddsMs / 1000, 's', '3 s at most', oddsMs <= 3000);
+  const longest = Math.max(...runs.map((r) => r.longest));
+  report('the page\'s longest main-thread task while the table\'s odds fill in', longest, 'ms', '50 ms at most', longest <= 50);
+  const sweepArgs = [heaviest, 'right.damage', 0, 100, 5];
+  const sweepRuns = [];
+  await oddsPage.evaluate(() => window.korweb.play(26));
+  for (let i = 0; i < 3; i++) {
+    await oddsPage.evaluate(() => { window.korweb.seekTime(0); window.korweb.resume(); });
+    await watchPage();
+    const [ms, values] = await oddsPage.evaluate(async (a) => {
+      const t0 = performance.now();
+      const lines = await window.korweb.sweep(...a);
+      return [performance.now() - t0, lines.length];
+    }, sweepArgs);
+    sweepRuns.push({ ms, values, ...(await watched()) });
+  }
+  await oddsPage.evaluate(() => window.korweb.pause());
+  const nativeSweep = [];
+  for (let v = 0; v <= 100; v += 5) nativeSweep.push(nativeOdds(1, ['--set', 'right.damage=' + v, 'KOR.HST', String(heaviest), String(heaviest)]));
+  const sweepMs = Math.min(...sweepRuns.map((r) => r.ms));
+  console.log(`a sweep of right.damage 0..100:5 (${sweepRuns[0].values} values) of battle ${heaviest}, the heaviest, with battle 26 playing at 1x: ` +
+    `${sweepRuns.map((r) => r.ms.toFixed(0)).join(', ')} ms in the page; a loop of korsim --odds --set --jobs 1: ` +
+    `${nativeSweep.reduce((x, y) => x + y, 0).toFixed(0)} ms`);
+  report('a 21-value sweep of the heaviest demo battle in the page', sweepMs / 1000, 's', '3 s at most', sweepMs <= 3000);
+  console.log(`the show meanwhile: ${sweepRuns.map((r) => `${r.late} of ${r.frames} frames late`).join(', ')}`);
+  const sweepLongest = Math.max(...sweepRuns.map((r) => r.longest));
+  report('the page\'s longest main-thread task during the sweep, a show playing', sweepLongest, 'ms', '50 ms at most', sweepLongest <= 50);
+  await oddsPage.close();
 } finally {
   for (const f of cleanups.reverse()) await f();
 }

@@ -14,7 +14,23 @@
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
+  // Where the page's other modules (odds.js) join it: extra cells of a
+  // battle's row and their sort keys, what battles() adds to each row, word
+  // of loads and of shows opened and closed, and the address's extra words.
+  const hooks = {
+    cells: [],       // (tr, row) => words for the row's spoken label, after it has added its cells
+    sortValues: {},  // column key -> (row) => the value it sorts by
+    rowExtras: [],   // (row) => fields merged into the rows battles() gives
+    loading: [],     // () => a new load has begun: the old files are gone
+    loaded: [],      // () => a load has listed its battles (the files are in the engine's folder)
+    listed: [],      // () => and played their outcomes
+    opened: [],      // (battle, course) => a show opened: the record's own (course null) or another course
+    closed: [],      // () => the player closed
+    linkArgs: [],    // () => words added to the address of a moment ("&set=...")
+  };
+  const tell = (list, ...args) => { for (const f of list) f(...args); };
   const GAME_DIR = '/game';
+  const DEMO_DIR = '/demo';  // the demo's files, for a shared battle to borrow from
   const SPEEDS = [0.25, 0.5, 1, 2, 4, 8, 16];
   const SPEED_WORDS = new Map([[0.25, '¼'], [0.5, '½']]);  // the rest as numbers
   const SHIFT_STEP_MS = 5000;   // Shift+arrow
@@ -117,6 +133,8 @@
     orderRows();
     $('list').hidden = true;
     fromDemo = demo;
+    sharedLink = null;
+    tell(hooks.loading);
     // 1. The files, by name, into the engine's folder.
     const FS = m.FS;
     if (FS.analyzePath(GAME_DIR).exists) {
@@ -159,14 +177,64 @@
       message('error', folder.file + ' holds no battles: its count says ' + folder.count + ' but the file ends before the first');
       return;
     }
-    // 4. The rows at once, their outcomes as they are played.
-    rows = call('korweb_headers', ['number', 'number'], [1, check.held]);
+    await listBattles(folder, check.held, mine, demo);
+  }
+
+  // 4. The rows at once, their outcomes as they are played.
+  async function listBattles(folder, held, mine, demo) {
+    rows = call('korweb_headers', ['number', 'number'], [1, held]);
     $('source').textContent = folder.file + ': ' + rows.length + (rows.length === 1 ? ' battle' : ' battles');
     $('list').hidden = !!player.battle;
     fillPlayerFilter();
     orderRows();
+    tell(hooks.loaded);
     if (!demo) await openLinkedMoment();
     await playOutcomes(mine);
+  }
+
+  // A battle held in a link (the text after #b=), opened with no files: the
+  // engine unpacks the record and its weapon tables into the game folder,
+  // and borrows the font and pictures from the demo's files, put in /demo.
+  // A damaged or cut link is refused whole.
+  async function loadShared(text) {
+    ++loading;
+    try {
+      const m = await engineReady;
+      const mine = ++loadCount;
+      closePlayer();
+      clearMessages();
+      rows = [];
+      listed = 0;
+      orderRows();
+      $('list').hidden = true;
+      fromDemo = false;
+      sharedLink = null;
+      tell(hooks.loading);
+      const FS = m.FS;
+      try {
+        const demo = await demoFileBytes();
+        if (!FS.analyzePath(DEMO_DIR).exists) FS.mkdir(DEMO_DIR);
+        for (const [name, bytes] of demo) FS.writeFile(DEMO_DIR + '/' + name, bytes);
+      } catch {
+        // No demo at hand: the engine's warnings name what is missing.
+      }
+      if (mine !== loadCount) return false;
+      const folder = call('korweb_open_share', ['string'], [text]);
+      if (folder.error) {
+        message('error', 'This link cannot be played: ' + folder.error);
+        return false;
+      }
+      if (folder.borrowed.length > 0) {
+        message('info', 'The link holds the battle and its weapon tables; the bundled demo\'s ' + folder.borrowed.join(' and ') +
+          ' draw it (the game it came from may have other pictures or another font)');
+      }
+      for (const w of folder.warnings) message('warning', w);
+      await listBattles(folder, folder.count, mine, true);
+      return true;
+    } finally {
+      --loading;
+      ++loadsEnded;
+    }
   }
 
   // Where the user's folder lacks one of the game's own files, or has it
@@ -263,7 +331,7 @@
       // Battles not yet played come last.
       case 'result': return !hasOutcome(r) ? '\uffff' : r.error ? '~' + r.error : r.result;
       case 'ticks': return !hasOutcome(r) ? Infinity : r.error ? -1 : r.ticks;
-      default: return r.battle;
+      default: return hooks.sortValues[key] ? hooks.sortValues[key](r) : r.battle;
     }
   }
 
@@ -294,6 +362,7 @@
     }
     bar.hidden = true;
     orderRows();
+    tell(hooks.listed);
   }
 
   // Lets the page draw and answer between two slices of work.
@@ -373,10 +442,11 @@
       cell(tr, r.result);
       cell(tr, r.ticks, 'num');
     }
+    const more = hooks.cells.map((f) => f(tr, r)).filter(Boolean);
     // What a screen reader says as the row takes the focus.
     const outcome = r.error ? 'error: ' + r.error : r.result === undefined ? 'not played yet' : r.result + ' at tick ' + r.ticks;
     tr.setAttribute('aria-label', 'Battle ' + r.battle + ': ' + r.left.name + ' (' + r.left.owner + ') against ' + r.right.name +
-      (r.right.planet ? ' (planet, ' : ' (') + r.right.owner + '), ' + outcome);
+      (r.right.planet ? ' (planet, ' : ' (') + r.right.owner + '), ' + [outcome, ...more].join(', '));
     return tr;
   }
 
@@ -385,7 +455,7 @@
     tr.className = 'spacer';
     tr.setAttribute('aria-hidden', 'true');
     const td = tr.insertCell();
-    td.colSpan = 7;
+    td.colSpan = $('battles').tHead.rows[0].cells.length;
     tr.style.height = height + 'px';
     return tr;
   }
@@ -543,21 +613,24 @@
   // Opens battle n and plays it from its start. Opening a battle is a step
   // of the page's history, so that Back returns to the list (`replace`: the
   // address already names it).
-  async function play(n, { replace = false } = {}) {
+  // `course`: another course of the battle than the record's own, as
+  // {open: () => the engine's reply opening its show, title: words for the title}.
+  async function play(n, { replace = false, course = null } = {}) {
     await engineReady;
     const row = rows.find((r) => r.battle === n);
     if (!row) throw new Error('There is no battle ' + n);
     stopPlayer();
     for (const p of $('messages').querySelectorAll('.show-error')) p.remove();
-    const show = call('korweb_play', ['number'], [n]);
+    const show = course ? course.open() : call('korweb_play', ['number'], [n]);
     Object.assign(player, { battle: n, ms: 0, tick: 0, lengthMs: show.ms, lastTick: show.ticks, ended: false,
                             backwards: false, error: show.error });
     if (show.error) message('error show-error', 'Battle ' + n + ' stops at tick ' + show.ticks + ': ' + show.error);
     $('seek').max = String(Math.ceil(show.ms));
     const l = row.left, r = row.right;
     $('title').textContent = 'Battle ' + n + ': ' + l.name + ' (' + l.owner + ') against ' + r.name +
-      (r.planet ? ' (planet, ' : ' (') + r.owner + ')';
+      (r.planet ? ' (planet, ' : ' (') + r.owner + ')' + (course ? ', ' + course.title : '');
     $('list').hidden = true;
+    tell(hooks.opened, n, course);
     $('player').hidden = false;
     if (replace) history.replaceState({ korweb: 'battle' }, '', linkOf(n, 0));
     else history.pushState({ korweb: 'battle' }, '', linkOf(n, 0));
@@ -660,6 +733,7 @@
     const was = player.battle;
     player.battle = 0;
     $('player').hidden = true;
+    tell(hooks.closed);
     $('list').hidden = rows.length === 0;
     drawRows();
     const row = body.querySelector(`tr[data-battle="${was}"]`);
@@ -782,8 +856,12 @@
   // every LINK_PLAYING_MS or LINK_EVERY_MS (browsers refuse an address
   // changed too often), the last change always written.
   let linkWritten = 0, linkTimer = 0;
-  const linkOf = (battle, tick) => '#' + (fromDemo ? 'demo&' : '') + 'battle=' + battle + '&tick=' + tick;
-  const listLink = () => (fromDemo ? '#demo' : location.pathname + location.search);
+  let sharedLink = null;  // the battle held in the address (#b=...), once opened
+  const sharedText = () => { const m = /^#b=([^&]*)/.exec(location.hash); return m ? m[1] : null; };
+  const linkOf = (battle, tick) => '#' + (sharedLink !== null ? 'b=' + sharedLink + '&' : fromDemo ? 'demo&' : '') +
+    'battle=' + battle + '&tick=' + tick +
+    hooks.linkArgs.map((f) => f()).join('');
+  const listLink = () => (sharedLink !== null ? '#b=' + sharedLink : fromDemo ? '#demo' : location.pathname + location.search);
 
   function writeLink() {
     if (!player.battle || linkTimer) return;
@@ -890,10 +968,21 @@
     load(await droppedFiles(e.dataTransfer));
   });
 
+  window.korwebPage = {
+    hooks, engineReady, call, message, play, drawRows, orderRows, loadShared, demoFileBytes,
+    rewriteLink: () => writeLink(),
+    gameDir: GAME_DIR,
+    engine: () => engine,
+    rows: () => rows,
+    battle: () => player.battle,
+    // The engine's WebAssembly where the page carries it (the single file); else null, fetched.
+    wasmBytes: () => (bundle ? bytesOf(bundle.wasm) : null),
+  };
+
   window.korweb = {
     load: (files) => load(files),
     loadDemo,
-    battles: () => rows.map((r) => structuredClone(r)),
+    battles: () => rows.map((r) => Object.assign(structuredClone(r), ...hooks.rowExtras.map((f) => f(r)))),
     listed: () => loading === 0 && listed === rows.length,
     loadsEnded: () => loadsEnded,
     play,
@@ -918,7 +1007,18 @@
 
   async function followLink() {
     await engineReady;
-    if (linkedMoment().demo) {
+    const held = sharedText();
+    if (held !== null) {
+      if (await loadShared(held)) {
+        sharedLink = held;
+        if (linkedMoment().battle > 0) {
+          await openLinkedMoment();
+        } else {
+          history.replaceState(null, '', listLink());
+          await play(1);
+        }
+      }
+    } else if (linkedMoment().demo) {
       await loadDemo();
       await openLinkedMoment();
     } else {

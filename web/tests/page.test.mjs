@@ -63,7 +63,8 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
 
   await t.test('the demo loads, and its list is korsim\'s', async () => {
     await page.evaluate(() => window.korweb.loadDemo());
-    const rows = await page.evaluate(() => window.korweb.battles());
+    // (the odds, once the workers have played them, are the odds tests' own)
+    const rows = await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r));
     assert.deepEqual(rows, korsimTable(dir, 'KOR.HST'));
     assert.equal(await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.length), 42);
     await page.screenshot({ path: path.join(shots, 'table.png'), fullPage: true });
@@ -341,7 +342,7 @@ test('files that cannot be battles are refused, files that can are listed', { ti
     const said = await messages(page);
     assert.equal(said.length, 1, String(said));
     assert.match(said[0], /^TECH\.MOF, RESOURCE\.JEX, BEAMSPEC\.DAT and TORPSPEC\.DAT are missing from the files chosen .*the demo's are used/);
-    assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+    assert.deepEqual(await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r)), korsimTable(dir, 'KOR.HST'));
   });
 
   await t.test('an empty folder and a folder of other files say so', async () => {
@@ -453,26 +454,27 @@ test('the keyboard: Tab reaches every control, row and header; the player\'s key
   await page.keyboard.down('Shift'); await press('Tab'); await page.keyboard.up('Shift');
   await press('Enter');
   await loaded(page);
-  assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+  assert.deepEqual(await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r)), korsimTable(dir, 'KOR.HST'));
   violations.table = await axeViolations(page);
   assert.deepEqual(await unnamedControls(page), []);
 
   // On to the headers: Enter sorts, aria-sort says how.
   const names = [];
-  for (let i = 0; i < 10; i++) {
+  for (let i = 0; i < 12; i++) {
     await press('Tab');
     names.push(await focusedName(page));
-    if (names.at(-1) === 'button Tick') break;
+    if (names.at(-1) === 'button Luck') break;
   }
-  assert.deepEqual(names.slice(-8), ['combobox my battles:', 'button Battle', 'button Left', 'button Owner', 'button Right', 'button Owner',
-    'button Result', 'button Tick']);
+  assert.deepEqual(names.slice(-9), ['combobox my battles:', 'button Battle', 'button Left', 'button Owner', 'button Right', 'button Owner',
+    'button Result', 'button Tick', 'button Luck']);
+  await page.focus('th[data-key="ticks"] button');
   await press('Enter');
   assert.equal(await page.$eval('th[data-key="ticks"]', (th) => th.getAttribute('aria-sort')), 'ascending');
   assert.equal(await page.$eval('th[data-key="battle"]', (th) => th.getAttribute('aria-sort')), 'none');
   await press('Enter');
   assert.equal(await page.$eval('th[data-key="ticks"]', (th) => th.getAttribute('aria-sort')), 'descending');
   await page.locator('th[data-key="battle"] button').click();
-  await page.focus('th[data-key="ticks"] button');
+  await page.focus('th[data-key="luck"] button');
 
   // The rows: one Tab reaches the list, the arrows move, Enter plays.
   await press('Tab');
@@ -625,7 +627,7 @@ test('the single file opens from disk with no server', { timeout: 120_000 }, asy
   await page.locator('::-p-aria([name="demo"][role="button"])').click();
   await loaded(page);
   await page.waitForFunction(() => window.korweb.battles().length === 42);
-  assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+  assert.deepEqual(await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r)), korsimTable(dir, 'KOR.HST'));
   const png = path.join(tempDir(t, 'still'), 'b9.png');
   execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', '200', 'KOR.HST', '9', png], { cwd: dir, stdio: 'ignore' });
   await page.evaluate(() => window.korweb.play(9).then(() => { window.korweb.pause(); window.korweb.seekTick(200); }));
