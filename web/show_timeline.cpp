@@ -49,6 +49,13 @@ private:
     ShowTimeline& t_;
 };
 
+// Hears the show's events and nothing else.
+class EventsHeard : public kor::ShowObserver {
+public:
+    void event(const kor::ShowEvent& e) override { events.push_back(e); }
+    std::vector<kor::ShowEvent> events;
+};
+
 // Keeps the frame that the window shows at one virtual time: the one presented
 // at a frame time at or before it, with the next frame time after it. Once
 // kept, the show has nothing more to give and is asked to stop.
@@ -118,6 +125,30 @@ ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const st
     t.last_tick = std::max<int16_t>(v->combat.tick, 0);
     if (t.tick_end_ns.empty()) t.tick_end_ns.push_back(v->screen.clock.now_ns);
     return t;
+}
+
+std::vector<kor::ShowEvent> MarkedEvents(const std::vector<kor::ShowEvent>& events) {
+    std::vector<kor::ShowEvent> marked;
+    bool hit[3] = {};  // by side: LEFT, RIGHT
+    for (const kor::ShowEvent& e : events) {
+        if (e.kind == kor::ShowEventKind::hit) {
+            if (hit[e.side]) continue;
+            hit[e.side] = true;
+        }
+        marked.push_back(e);
+    }
+    return marked;
+}
+
+std::vector<kor::ShowEvent> ShowEventsOf(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix) {
+    auto v = kor::StartHeadlessViewer(battle, count, PageGameFiles(resource_prefix));
+    EventsHeard heard;
+    try {
+        kor::PlayHeadless(*v, &heard);
+    } catch (const kor::FatalError&) {
+        // The events up to the viewer's message.
+    }
+    return std::move(heard.events);
 }
 
 Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t frame_in_out) {

@@ -54,6 +54,15 @@ struct ShowTimeline {
 // chosen in a browser over `count` battles) and keeps what any later moment needs.
 ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix);
 
+// The events a seek bar marks, in the order they happened: each side's first
+// hit and every other event (the hits after the first are the fight itself,
+// too many to mark one by one).
+std::vector<kor::ShowEvent> MarkedEvents(const std::vector<kor::ShowEvent>& events);
+
+// The events of the battle's show, as LayOutShow keeps them, without keeping
+// the rest.
+std::vector<kor::ShowEvent> ShowEventsOf(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix);
+
 // Where a drawn moment stands.
 struct Moment {
     int64_t ns = 0;       // virtual time since the show's start

@@ -19,6 +19,7 @@
   const SPEED_WORDS = new Map([[0.25, '¼'], [0.5, '½']]);  // the rest as numbers
   const SHIFT_STEP_MS = 5000;   // Shift+arrow
   const EVENT_STEP_MS = 10000;  // J and L where the show reports no events
+  const SEEK_THUMB_PX = 16;     // the seek bar's thumb: the track runs from its half to the other end's
   const SLICE_MS = 12;          // the list's outcomes are played in slices this long
   const LINK_EVERY_MS = 400;    // the address is rewritten at most this often at seeks,
   const LINK_PLAYING_MS = 2000; // and this often while playing (each change costs the browser a tenth of a core)
@@ -511,6 +512,7 @@
     $('play-pause').textContent = player.playing ? 'pause' : 'play';
     $('reverse').setAttribute('aria-pressed', String(player.backwards));
     $('speed').textContent = speedText(player.speed);
+    followMarks();
     writeLink();
   }
 
@@ -559,6 +561,7 @@
       (r.planet ? ' (planet, ' : ' (') + r.owner + ')';
     $('list').hidden = true;
     $('player').hidden = false;
+    showMarks(n, row);
     if (replace) history.replaceState({ korweb: 'battle' }, '', linkOf(n, 0));
     else history.pushState({ korweb: 'battle' }, '', linkOf(n, 0));
     linkWritten = performance.now();
@@ -626,21 +629,19 @@
     seekTick(Math.max(0, Math.min(t, player.lastTick)));
   }
 
-  // The show's events where the engine reports them; else a fixed step.
-  function showEvents() {
-    return window.korweb.events && engine._korweb_events ? window.korweb.events(player.battle) : null;
-  }
+  // J and L: the tick of the event after or before the moment on show (an
+  // event of the tick under way is still to come); else a fixed step.
   function stepEvent(forward) {
-    const events = showEvents();
-    if (!events || events.length === 0) {
+    const ticks = marks.map((m) => m.tick);
+    if (ticks.length === 0) {
       seekTime(player.ms + (forward ? EVENT_STEP_MS : -EVENT_STEP_MS));
       return;
     }
-    const ticks = events.map((e) => e.tick);
-    const to = forward ? ticks.find((t) => t > player.tick) : [...ticks].reverse().find((t) => t < player.tick);
+    const to = forward ? ticks.find((t) => t > player.tick || (t === player.tick && !player.afterTick))
+      : ticks.findLast((t) => t < player.tick);
+    pause();
     if (to !== undefined) seekTick(to);
-    else if (forward) seekTime(player.lengthMs);
-    else seekTime(0);
+    else seekTime(forward ? player.lengthMs : 0);
   }
 
   function savePng() {
@@ -681,6 +682,155 @@
   }
 
   // ---------------------------------------------------------------------
+  // [SECTION] Events
+  // ---------------------------------------------------------------------
+  // The engine names the show's events (each side's first hit, shields
+  // down, fighters, torpedoes, the end); the page marks each tick that has
+  // any along the seek bar and lists them beside the screen, each a button
+  // that goes to it. `marks`: the open battle's, one per tick, in order.
+  let marks = [];
+  let tickEnds = [];  // [t]: ms after the show's start when tick t ends
+  let currentMark = -1;
+
+  const events = (battle) => call('korweb_events', ['number'], [battle]);
+
+  // The tick the show is in at a moment: the first that has not ended before it.
+  function tickAt(ms) {
+    let lo = 0, hi = tickEnds.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (tickEnds[mid] < ms) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+
+  // The words of an event, with the sides by name.
+  function eventWords(e, count, row) {
+    const who = e.side === 'left' ? row.left.name : row.right.name;
+    const times = (one, many) => (count === 1 ? one : count + ' ' + many);
+    switch (e.kind) {
+      case 'hit': return 'first hit on ' + who;
+      case 'shields_down': return who + '\u2019s shields down';
+      case 'fighter_launched': return who + ' launches ' + times('a fighter', 'fighters');
+      case 'torpedo_fired': return who + ' fires ' + times('a torpedo', 'torpedoes');
+      case 'torpedo_hit': return times('a torpedo hits', 'torpedoes hit') + ' ' + who;
+      case 'destroyed': return who + ' destroyed';
+      case 'captured': return who + ' captured';
+      case 'planet_fallen': return who + ' falls';
+      case 'tick_limit': return 'the tick limit: undecided';
+      default: return e.kind;
+    }
+  }
+  // The colour of a tick's mark: its weightiest event's.
+  const MARK_KINDS = ['destroyed', 'captured', 'planet_fallen', 'tick_limit', 'shields_down', 'hit', 'torpedo_hit',
+    'fighter_launched', 'torpedo_fired'];
+
+  // The open battle's events, on the bar and in the list.
+  function showMarks(battle, row) {
+    tickEnds = call('korweb_tick_ends', [], []);
+    marks = [];
+    for (const e of events(battle)) {
+      if (!marks.length || marks.at(-1).tick !== e.tick) marks.push({ tick: e.tick, events: [] });
+      const same = marks.at(-1).events.find((x) => x.kind === e.kind && x.side === e.side);
+      if (same) ++same.count;
+      else marks.at(-1).events.push({ ...e, count: 1 });
+    }
+    const bar = [], list = [];
+    const weight = (e) => (MARK_KINDS.includes(e.kind) ? MARK_KINDS.indexOf(e.kind) : MARK_KINDS.length);
+    marks.forEach((m, i) => {
+      m.events.sort((a, b) => weight(a) - weight(b));
+      m.ms = tickEnds[Math.min(m.tick, tickEnds.length - 1)] || 0;
+      const lines = m.events.map((e) => eventWords(e, e.count, row));
+      m.words = lines.join('; ');
+      const kind = m.events[0].kind;
+      const mark = document.createElement('span');
+      mark.className = 'mark ' + kind;
+      mark.style.left = (player.lengthMs > 0 ? (100 * m.ms) / player.lengthMs : 0) + '%';
+      bar.push(mark);
+      const item = document.createElement('li');
+      const go = document.createElement('button');
+      go.type = 'button';
+      go.className = 'event ' + kind;
+      go.dataset.mark = String(i);
+      go.tabIndex = i === 0 ? 0 : -1;
+      const when = document.createElement('span');
+      when.className = 'when';
+      when.textContent = clock(m.ms) + ' tick ' + m.tick;
+      go.append(when, ...lines.map((words) => {
+        const line = document.createElement('span');
+        line.className = 'line';
+        line.textContent = words;
+        return line;
+      }));
+      go.setAttribute('aria-label', when.textContent + ': ' + m.words);
+      item.append(go);
+      list.push(item);
+    });
+    $('marks').replaceChildren(...bar);
+    $('events').replaceChildren(...list);
+    $('events-box').hidden = marks.length === 0;
+    currentMark = -1;
+  }
+
+  // The last event at or before the moment on show is the list's current one.
+  function followMarks() {
+    let i = -1;
+    while (i + 1 < marks.length && (marks[i + 1].tick < player.tick || (marks[i + 1].tick === player.tick && player.afterTick))) ++i;
+    if (i === currentMark) return;
+    const buttons = $('events').querySelectorAll('button');
+    if (buttons[currentMark]) buttons[currentMark].removeAttribute('aria-current');
+    if (buttons[i]) {
+      buttons[i].setAttribute('aria-current', 'true');
+      // In sight in the list, the page itself not scrolled.
+      const list = $('events');
+      const top = buttons[i].getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop;
+      const bottom = top + buttons[i].offsetHeight;
+      if (top < list.scrollTop) list.scrollTop = top;
+      else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
+    }
+    currentMark = i;
+  }
+
+  function goToMark(i) {
+    pause();
+    seekTick(marks[i].tick);
+  }
+
+  // In the list: ↑ and ↓ move between events (one Tab stop for all of them).
+  function onEventKey(e) {
+    const go = e.target.closest && e.target.closest('button[data-mark]');
+    if (!go || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const buttons = [...$('events').querySelectorAll('button')];
+    const i = Number(go.dataset.mark) + (e.key === 'ArrowDown' ? 1 : e.key === 'ArrowUp' ? -1 : NaN);
+    if (!(i >= 0 && i < buttons.length)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    go.tabIndex = -1;
+    buttons[i].tabIndex = 0;
+    buttons[i].focus();
+  }
+
+  // Over the seek bar: the tick and time under the pointer.
+  function seekBarTime(clientX) {
+    const box = $('seek').getBoundingClientRect();
+    const inset = SEEK_THUMB_PX / 2;
+    const at = Math.max(0, Math.min(1, (clientX - box.left - inset) / Math.max(1, box.width - 2 * inset)));
+    return at * player.lengthMs;
+  }
+  function showSeekTip(e) {
+    if (!player.battle) return;
+    const ms = seekBarTime(e.clientX);
+    const tip = $('seek-tip');
+    const mark = marks.find((m) => Math.abs(m.ms - ms) <= player.lengthMs / 200);
+    tip.textContent = clock(ms) + ', tick ' + tickAt(ms) + (mark ? ': ' + mark.words : '');
+    tip.hidden = false;
+    const box = $('seek-box').getBoundingClientRect();
+    const half = tip.offsetWidth / 2;
+    tip.style.left = Math.max(-box.left + 4, Math.min(e.clientX - box.left - half, window.innerWidth - box.left - 2 * half - 4)) + 'px';
+  }
+
+  // ---------------------------------------------------------------------
   // [SECTION] Fitting
   // ---------------------------------------------------------------------
   // The largest scale, whole or not, at which the screen fits the window
@@ -697,6 +847,10 @@
       const section = $('player');
       const padding = parseFloat(getComputedStyle(section).paddingLeft) * 2;
       roomW = document.documentElement.clientWidth - padding;
+      // The events' list beside the screen takes its room.
+      const events = $('events-box');
+      if (!events.hidden && getComputedStyle($('view')).flexDirection === 'row')
+        roomW -= events.offsetWidth + parseFloat(getComputedStyle($('view')).columnGap);
       const above = stage.getBoundingClientRect().top + window.scrollY;
       const below = document.querySelector('#player .controls').offsetHeight + 16;
       roomH = Math.max(window.innerHeight - above - below, screenH / 4);
@@ -871,6 +1025,13 @@
   $('slower').addEventListener('click', () => stepSpeed(false));
   $('seek').addEventListener('input', (e) => { pause(); seekTime(Number(e.target.value)); });
   $('save').addEventListener('click', savePng);
+  $('events').addEventListener('click', (e) => {
+    const go = e.target.closest('button[data-mark]');
+    if (go) goToMark(Number(go.dataset.mark));
+  });
+  $('events').addEventListener('keydown', onEventKey);
+  $('seek-box').addEventListener('pointermove', showSeekTip);
+  $('seek-box').addEventListener('pointerleave', () => { $('seek-tip').hidden = true; });
   $('full-screen').addEventListener('click', toggleFullScreen);
   document.addEventListener('fullscreenchange', () => {
     $('full-screen').setAttribute('aria-pressed', String(!!document.fullscreenElement));
@@ -904,6 +1065,7 @@
     seekTick,
     seekTime,
     messages: messageTexts,
+    events: (battle) => { if (!engine) throw new Error('The engine is not loaded yet'); return events(battle); },
     state: () => ({ battle: player.battle, tick: player.tick, ms: player.ms, playing: player.playing,
                     speed: player.speed, ended: player.ended, backwards: player.backwards }),
   };

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <png.h>
@@ -167,6 +169,36 @@ TEST_F(ShowTimeline, TheChangedRowsAreThoseThatDiffer) {
     const korweb::ChangedRows some = korweb::TakeRgba(s, *out);
     EXPECT_EQ(some.first, 17);
     EXPECT_EQ(some.last, 301);
+}
+
+// The marks of the seek bar: every event the show tells but the hits after
+// each side's first, in the order told, ending with the fight's end on its
+// last tick; a battle not open is run for its events alone, with the same.
+TEST_F(ShowTimeline, TheMarkedEventsAreTheFirstHitsAndEveryOtherEvent) {
+    for (const int32_t seed : {3, 77}) {
+        const BattleRecord b = Fight(seed);
+        const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
+        const std::vector<ShowEvent> marked = korweb::MarkedEvents(t.events);
+        auto same = [](const ShowEvent& a, const ShowEvent& z) { return a.kind == z.kind && a.tick == z.tick && a.side == z.side; };
+        const std::vector<ShowEvent> alone = korweb::ShowEventsOf(b, 1, prefix());
+        ASSERT_TRUE(std::equal(alone.begin(), alone.end(), t.events.begin(), t.events.end(), same)) << "seed " << seed;
+
+        std::vector<ShowEvent> expected;
+        int hits[3] = {};
+        for (const ShowEvent& e : t.events)
+            if (e.kind != ShowEventKind::hit || hits[e.side]++ == 0) expected.push_back(e);
+        ASSERT_GT(hits[LEFT] + hits[RIGHT], 2) << "a fight of one blow marks nothing away";
+        ASSERT_TRUE(std::equal(marked.begin(), marked.end(), expected.begin(), expected.end(), same)) << "seed " << seed;
+
+        std::set<ShowEventKind> kinds;
+        for (const ShowEvent& e : marked) kinds.insert(e.kind);
+        for (const ShowEventKind k : {ShowEventKind::hit, ShowEventKind::fighter_launched, ShowEventKind::torpedo_fired})
+            EXPECT_TRUE(kinds.count(k)) << "seed " << seed << ": kind " << int(k);
+        EXPECT_TRUE(std::is_sorted(marked.begin(), marked.end(), [](auto& a, auto& z) { return a.tick < z.tick; }));
+        const ShowEventKind end = marked.back().kind;
+        EXPECT_TRUE(end == ShowEventKind::destroyed || end == ShowEventKind::captured || end == ShowEventKind::tick_limit);
+        EXPECT_EQ(marked.back().tick, t.last_tick);
+    }
 }
 
 }  // namespace
