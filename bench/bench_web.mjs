@@ -3,7 +3,9 @@
 //   seekTick to random ticks of the heavy battle in Chromium: median within
 //     16 ms, none above 50 ms;
 //   the site without the demo bundle: at most 400 KB compressed (gzip -9);
-//   playing at the default pace: under 25 % of a core in headless Chromium;
+//   playing at speed 1: the page's renderer (its process, and the main
+//     thread's tasks as Chrome's Performance metrics count them) at most 12 %
+//     of a core in headless Chromium;
 //   a 32,767-battle file listed (every row's number and sides on the page)
 //     within 2 s; its outcomes played after, a slice at a time.
 //
@@ -157,18 +159,30 @@ try {
     return (100 * (cpuSeconds() - c)) / ((performance.now() - w) / 1000);
   }
   console.log(`the page paused: ${(await idleShare()).toFixed(1)} % of a core`);
-  await page.evaluate(() => { window.korweb.seekTime(0); window.korweb.resume(); });
+  // The demo's longest fight (over a minute at speed 1), from its start.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((x) => [x.name, x.value]));
+  await input.uploadFile(...['KOR.HST', ...support.gameFiles].map((f) => path.join(dir, f)));
+  await page.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 42);
+  const longest = await page.evaluate(() => window.korweb.battles().reduce((a, b) => (b.ticks > a.ticks ? b : a)).battle);
+  await page.evaluate((n) => window.korweb.play(n), longest);
   await new Promise((r) => setTimeout(r, 1000));
-  const c0 = cpuSeconds(), w0 = performance.now();
-  await new Promise((r) => setTimeout(r, 10000));
+  const c0 = cpuSeconds(), w0 = performance.now(), m0 = await metrics();
   const e0 = cpuSeconds.each;
-  const c1 = cpuSeconds(), w1 = performance.now();
-  const parts = Object.entries(cpuSeconds.each).map(([k, v]) => `${k} ${((100 * (v - (e0[k] || 0))) / ((w1 - w0) / 1000)).toFixed(1)} %`);
-  console.log('by process: ' + parts.join(', '));
+  await new Promise((r) => setTimeout(r, 10000));
+  const c1 = cpuSeconds(), w1 = performance.now(), m1 = await metrics();
+  const seconds = (w1 - w0) / 1000;
+  const byKind = Object.fromEntries(Object.entries(cpuSeconds.each).map(([k, v]) => [k, (100 * (v - (e0[k] || 0))) / seconds]));
+  console.log('by process: ' + Object.entries(byKind).map(([k, v]) => `${k} ${v.toFixed(1)} %`).join(', '));
   const state = await page.evaluate(() => window.korweb.state());
-  const share = (100 * (c1 - c0)) / ((w1 - w0) / 1000);
-  console.log(`played to ${(state.ms / 1000).toFixed(1)} s, tick ${state.tick}, at speed ${state.speed}`);
-  report('playing at the default pace, all Chromium processes', share, '% of a core', 'under 25 %', share < 25);
+  console.log(`played battle ${state.battle} to ${(state.ms / 1000).toFixed(1)} s, tick ${state.tick}, at speed ${state.speed}`);
+  const mainThread = (100 * (m1.TaskDuration - m0.TaskDuration)) / (m1.Timestamp - m0.Timestamp);
+  const scripts = (100 * (m1.ScriptDuration - m0.ScriptDuration)) / (m1.Timestamp - m0.Timestamp);
+  console.log(`the renderer's main thread: ${mainThread.toFixed(1)} % in tasks, ${scripts.toFixed(1)} % in scripts`);
+  report('playing at speed 1, the renderer process', byKind.renderer || 0, '% of a core', '12 % at most', (byKind.renderer || 0) <= 12);
+  report('playing at speed 1, the renderer\'s main thread (Performance metrics)', mainThread, '% of a core', '12 % at most', mainThread <= 12);
+  console.log(`playing at speed 1, all Chromium processes: ${((100 * (c1 - c0)) / seconds).toFixed(1)} % of a core`);
   await page.evaluate(() => window.korweb.pause());
 
   // 5. The largest file there can be: 32,767 battles, the demo's over and over.
