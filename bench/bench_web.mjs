@@ -6,6 +6,10 @@
 //   playing at speed 1: the page's renderer (its process, and the main
 //     thread's tasks as Chrome's Performance metrics count them) at most 12 %
 //     of a core in headless Chromium;
+//   on the flow "demo, table, a battle playing" at a desktop's size and at a
+//     phone's with a CPU four times slower: layout shift at most 0.1, at most
+//     200 ms of the main thread blocked while the demo loads, a row's tap
+//     painted within 200 ms (the audits' "good");
 //   a 32,767-battle file listed (every row's number and sides on the page)
 //     within 2 s; its outcomes played after, a slice at a time.
 //
@@ -185,7 +189,45 @@ try {
   console.log(`playing at speed 1, all Chromium processes: ${((100 * (c1 - c0)) / seconds).toFixed(1)} % of a core`);
   await page.evaluate(() => window.korweb.pause());
 
-  // 5. The largest file there can be: 32,767 battles, the demo's over and over.
+  // 5. What the browser's audits measure on the flow "demo, table, a battle
+  // playing", at a desktop's size and at a phone's with its CPU four times
+  // slower (as Lighthouse's mobile preset has it): the layout's shifts, the
+  // main thread's long tasks while the demo loads, and the time from a
+  // row's tap to the next paint.
+  for (const [width, height, slower, name] of [[1400, 900, 1, 'desktop'], [390, 844, 4, 'phone, CPU 4x slower']]) {
+    const audited = await browser.newPage();
+    await audited.setViewport({ width, height, isMobile: width < 700, hasTouch: width < 700 });
+    const client = await audited.createCDPSession();
+    await client.send('Emulation.setCPUThrottlingRate', { rate: slower });
+    await audited.evaluateOnNewDocument(() => {
+      window.audit = { shifts: 0, longTasks: [], taps: [] };
+      new PerformanceObserver((l) => { for (const e of l.getEntries()) if (!e.hadRecentInput) window.audit.shifts += e.value; })
+        .observe({ type: 'layout-shift', buffered: true });
+      new PerformanceObserver((l) => { for (const e of l.getEntries()) window.audit.longTasks.push(e.duration); })
+        .observe({ type: 'longtask', buffered: true });
+      new PerformanceObserver((l) => { for (const e of l.getEntries()) if (e.interactionId) window.audit.taps.push(e.duration); })
+        .observe({ type: 'event', buffered: true, durationThreshold: 16 });
+    });
+    await audited.goto(served.url);
+    await audited.waitForFunction(() => window.korweb);
+    await audited.locator('::-p-aria([name="demo"][role="button"])').click();
+    await audited.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 42, { timeout: 60_000 });
+    const loading = await audited.evaluate(() => ({ ...window.audit, longTasks: [...window.audit.longTasks] }));
+    await audited.locator('#battles tbody tr[data-battle="6"]').click();
+    await audited.waitForFunction(() => window.korweb.state().battle === 6 && window.korweb.state().ms > 500);
+    await new Promise((r) => setTimeout(r, 500));
+    const after = await audited.evaluate(() => window.audit);
+    const blocking = loading.longTasks.reduce((a, d) => a + Math.max(0, d - 50), 0);
+    console.log(`${name}: layout shift ${after.shifts.toFixed(3)}; while the demo loads, the longest task ` +
+      `${Math.max(0, ...loading.longTasks).toFixed(0)} ms, blocking ${blocking.toFixed(0)} ms; ` +
+      `the slowest tap to its paint ${Math.max(0, ...after.taps).toFixed(0)} ms`);
+    report(`layout shift, demo to table to playing, ${name}`, after.shifts, '', '0.1 at most', after.shifts <= 0.1);
+    report(`main thread blocked while the demo loads, ${name}`, blocking, 'ms', '200 ms at most', blocking <= 200);
+    report(`a tap to its paint, ${name}`, Math.max(0, ...after.taps), 'ms', '200 ms at most', Math.max(0, ...after.taps) <= 200);
+    await audited.close();
+  }
+
+  // 6. The largest file there can be: 32,767 battles, the demo's over and over.
   const hst = fs.readFileSync(path.join(dir, 'KOR.HST'));
   const held = hst.readInt16LE(0);
   const big = Buffer.alloc(2 + 100 * 32767);

@@ -20,6 +20,7 @@
   const SHIFT_STEP_MS = 5000;   // Shift+arrow
   const EVENT_STEP_MS = 10000;  // J and L where the show reports no events
   const SEEK_THUMB_PX = 16;     // the seek bar's thumb: the track runs from its half to the other end's
+  const SHOW_FRAME_MS = 1000 / 60;  // the show's frames: sixty a second at speed 1
   const SLICE_MS = 12;          // the list's outcomes are played in slices this long
   const LINK_EVERY_MS = 400;    // the address is rewritten at most this often at seeks,
   const LINK_PLAYING_MS = 2000; // and this often while playing (each change costs the browser a tenth of a core)
@@ -297,6 +298,15 @@
     orderRows();
   }
 
+  // After the page has painted what it shows now (or a tenth of a second,
+  // where it does not paint, out of sight).
+  function painted() {
+    return new Promise((resolve) => {
+      const timer = setTimeout(resolve, 100);
+      requestAnimationFrame(() => nextTask().then(() => { clearTimeout(timer); resolve(); }));
+    });
+  }
+
   // Lets the page draw and answer between two slices of work.
   function nextTask() {
     return new Promise((resolve) => {
@@ -457,10 +467,12 @@
     error: '', lastWall: 0, frame: 0,
   };
   const screen = $('screen');
-  // Opaque: the compositor need not blend the screen with the page.
-  const context = screen.getContext('2d', { alpha: false });
+  // Opaque: the compositor need not blend the screen with the page; and
+  // desynchronized: its frames go to the display as they are drawn.
+  const context = screen.getContext('2d', { alpha: false, desynchronized: true });
   let image = null;  // the engine's frame in its own memory, seen as canvas pixels
   let shownAt = 0;   // when the position under the screen was last written
+  let opening = 0;   // a newer play() makes an older one give up
 
   function drawFrame() {
     // Only the rows that changed go to the canvas. The view is made again,
@@ -516,9 +528,15 @@
     writeLink();
   }
 
-  function loop(wall) {
+  // While playing, the page wakes for each frame of the show by a timer, not
+  // with every frame the browser paints: the canvas draws on its own
+  // (desynchronized), so a frame of the show costs its engine call and its
+  // changed rows, not a layout and paint of the page. At speeds below 1 the
+  // frames come, and the page wakes, less often.
+  function loop() {
     player.frame = 0;
     if (!player.playing) return;
+    const wall = performance.now();
     const step = (wall - player.lastWall) * player.speed;
     player.lastWall = wall;
     const ms = player.backwards ? Math.max(0, player.ms - step) : Math.min(player.ms + step, player.lengthMs);
@@ -528,17 +546,18 @@
       showPosition();
       return;
     }
-    player.frame = requestAnimationFrame(loop);
+    const due = wall + SHOW_FRAME_MS / Math.min(player.speed, 1);
+    player.frame = setTimeout(loop, Math.max(0, due - performance.now()));
   }
 
   function startLoop() {
     player.lastWall = performance.now();
-    if (!player.frame) player.frame = requestAnimationFrame(loop);
+    if (!player.frame) player.frame = setTimeout(loop, SHOW_FRAME_MS);
   }
 
   function stopPlayer() {
     player.playing = false;
-    if (player.frame) cancelAnimationFrame(player.frame);
+    if (player.frame) clearTimeout(player.frame);
     player.frame = 0;
   }
 
@@ -550,6 +569,14 @@
     const row = rows.find((r) => r.battle === n);
     if (!row) throw new Error('There is no battle ' + n);
     stopPlayer();
+    // The tap answers at once: its row is marked, and painted, before the
+    // show is laid out (a long fight takes a while).
+    const mine = ++opening;
+    const tr = body.querySelector(`tr[data-battle="${n}"]`);
+    if (tr) tr.setAttribute('aria-busy', 'true');
+    await painted();
+    if (tr) tr.removeAttribute('aria-busy');
+    if (mine !== opening) return;
     for (const p of $('messages').querySelectorAll('.show-error')) p.remove();
     const show = call('korweb_play', ['number'], [n]);
     Object.assign(player, { battle: n, ms: 0, tick: 0, lengthMs: show.ms, lastTick: show.ticks, ended: false,
