@@ -10,11 +10,14 @@
 //     phone's with a CPU four times slower: layout shift at most 0.1, at most
 //     200 ms of the main thread blocked while the demo loads, a row's tap
 //     painted within 200 ms (the audits' "good");
+//   Lighthouse's desktop and mobile presets, on the load and on that flow:
+//     at least 95 in every category;
 //   a 32,767-battle file listed (every row's number and sides on the page)
 //     within 2 s; its outcomes played after, a slice at a time.
 //
 //   node bench/bench_web.mjs SITE_DIR BIN_DIR
 import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -213,8 +216,8 @@ try {
     await audited.locator('::-p-aria([name="demo"][role="button"])').click();
     await audited.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 42, { timeout: 60_000 });
     const loading = await audited.evaluate(() => ({ ...window.audit, longTasks: [...window.audit.longTasks] }));
-    await audited.locator('#battles tbody tr[data-battle="6"]').click();
-    await audited.waitForFunction(() => window.korweb.state().battle === 6 && window.korweb.state().ms > 500);
+    await audited.locator(`#battles tbody tr[data-battle="${longest}"]`).click();
+    await audited.waitForFunction((n) => window.korweb.state().battle === n && window.korweb.state().ms > 500, {}, longest);
     await new Promise((r) => setTimeout(r, 500));
     const after = await audited.evaluate(() => window.audit);
     const blocking = loading.longTasks.reduce((a, d) => a + Math.max(0, d - 50), 0);
@@ -227,7 +230,46 @@ try {
     await audited.close();
   }
 
-  // 6. The largest file there can be: 32,767 battles, the demo's over and over.
+  // 6. Lighthouse (web/tests' devDependency), its desktop and mobile presets:
+  // the page's load, the flow "demo, table, a battle playing" and the page
+  // as it then stands. Every category at least 95 (the snapshot's
+  // performance has no scored audits).
+  const require = createRequire(path.join(root, 'web/tests/package.json'));
+  let lighthouse = null;
+  try {
+    lighthouse = await import(require.resolve('lighthouse'));
+  } catch {
+    console.log('lighthouse: not installed in web/tests (npm ci there): skipped');
+  }
+  if (lighthouse) {
+    const desktop = (await import(require.resolve('lighthouse/core/config/desktop-config.js'))).default;
+    for (const [preset, config] of [['desktop', desktop], ['mobile', undefined]]) {
+      const audited = await browser.newPage();
+      const flow = await lighthouse.startFlow(audited, { config, name: preset });
+      await flow.navigate(served.url);
+      await flow.startTimespan();
+      await audited.locator('::-p-aria([name="demo"][role="button"])').click();
+      await audited.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 42, { timeout: 120_000 });
+      await audited.locator(`#battles tbody tr[data-battle="${longest}"]`).click();
+      await audited.waitForFunction(() => window.korweb.state().ms > 500, { timeout: 60_000 });
+      await flow.endTimespan();
+      await flow.snapshot();
+      for (const step of (await flow.createFlowResult()).steps) {
+        const lhr = step.lhr;
+        for (const c of Object.values(lhr.categories)) {
+          if (!c.auditRefs.some((r) => r.weight > 0)) continue;
+          const score = Math.round(c.score * 100);
+          const low = c.auditRefs.map((r) => lhr.audits[r.id]).filter((a) => a.score !== null && a.score < 0.9 &&
+            c.auditRefs.find((r) => r.id === a.id).weight > 0).map((a) => `${a.id} ${a.displayValue || a.score}`);
+          report(`lighthouse ${preset}, ${lhr.gatherMode}, ${c.id}${low.length ? ' (' + low.join(', ') + ')' : ''}`, score, '',
+            '95 at least', score >= 95);
+        }
+      }
+      await audited.close();
+    }
+  }
+
+  // 7. The largest file there can be: 32,767 battles, the demo's over and over.
   const hst = fs.readFileSync(path.join(dir, 'KOR.HST'));
   const held = hst.readInt16LE(0);
   const big = Buffer.alloc(2 + 100 * 32767);

@@ -279,6 +279,7 @@
     let sortedAt = performance.now();
     while (listed < rows.length) {
       const end = performance.now() + SLICE_MS;
+      const from = listed;
       do {
         rows[listed] = call('korweb_battle', ['number'], [rows[listed].battle]);
         ++listed;
@@ -289,7 +290,7 @@
         orderRows();
         sortedAt = performance.now();
       } else {
-        drawRows();
+        fillRows(from, listed);
       }
       await nextTask();
       if (mine !== loadCount) return;
@@ -421,6 +422,19 @@
     body.replaceChildren(...parts);
     drawn = { first, last };
     if (focused) focusRow(current);
+  }
+
+  // The rows in the document among rows[from] to rows[to - 1], drawn again
+  // (their outcomes have come); the others are left as they are.
+  function fillRows(from, to) {
+    for (let p = drawn.first; p < drawn.last; p++) {
+      const i = shown[p];
+      if (i < from || i >= to) continue;
+      const old = rowAt(p), tr = rowElement(rows[i], p);
+      const focused = old === document.activeElement;
+      old.replaceWith(tr);
+      if (focused) tr.focus({ preventScroll: true });
+    }
   }
 
   function rowAt(place) { return body.children[place - drawn.first + 1]; }
