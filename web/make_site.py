@@ -135,12 +135,14 @@ def write_single_file(site, out):
     with open(os.path.join(demo_dir, 'files.json'), encoding='utf-8') as fh:
         demo_names = json.load(fh)
     bundle = {'wasm': read_b64(os.path.join(site, 'korweb.wasm')),
-              'demo': {name: read_b64(os.path.join(demo_dir, name)) for name in demo_names}}
+              'demo': {name: read_b64(os.path.join(demo_dir, name)) for name in demo_names},
+              'outcomes': inline_text(read('outcomes.js'), 'script')}
     style = inline_text(read('player.css'), 'style')
     engine = inline_text(read('korweb.js'), 'script')
     page = inline_text(read('player.js'), 'script')
     icon_url = 'data:image/png;base64,' + read_b64(os.path.join(site, 'icon-192.png'))
-    policy = ("default-src 'none'; script-src %s %s 'wasm-unsafe-eval'; style-src %s; img-src blob: data:"
+    # The outcomes worker is made of the engine's script and its own, from a blob.
+    policy = ("default-src 'none'; script-src %s %s 'wasm-unsafe-eval'; style-src %s; img-src blob: data:; worker-src blob:"
               % (sha256_source(engine), sha256_source(page), sha256_source(style)))
 
     html = read('index.html')
@@ -152,7 +154,7 @@ def write_single_file(site, out):
         (r'<link rel="apple-touch-icon"[^>]*>\n', ''),
         (r'<link rel="stylesheet" href="player.css">', '<style>%s</style>' % style),
         (r'<script src="korweb.js"></script>',
-         '<script type="application/json" id="korweb-bundle">%s</script>\n<script>%s</script>'
+         '<script type="application/json" id="korweb-bundle">%s</script>\n<script id="korweb-engine">%s</script>'
          % (json.dumps(bundle), engine)),
         (r'<script src="player.js"></script>', '<script>%s</script>' % page),
     ]

@@ -112,6 +112,7 @@
   async function loadFolder(files, demo) {
     const m = await engineReady;
     const mine = ++loadCount;
+    stopOutcomes();
     closePlayer();
     clearMessages();
     rows = [];
@@ -269,21 +270,16 @@
     }
   }
 
-  // Every battle's outcome, played a slice at a time so that the page keeps
-  // answering; the rows in sight are filled in after each slice.
+  // Every battle's outcome, played in a worker of its own so that the page
+  // keeps answering (where the browser gives no worker, a slice at a time on
+  // the page's thread); the rows in sight are filled in as they come.
   async function playOutcomes(mine) {
     const bar = $('listing');
     bar.max = rows.length;
     bar.value = 0;
     bar.hidden = false;
     let sortedAt = performance.now();
-    while (listed < rows.length) {
-      const end = performance.now() + SLICE_MS;
-      const from = listed;
-      do {
-        rows[listed] = call('korweb_battle', ['number'], [rows[listed].battle]);
-        ++listed;
-      } while (listed < rows.length && performance.now() < end);
+    const came = (from) => {
       bar.value = listed;
       // A list sorted by the outcomes is sorted again now and then.
       if ((sortKey === 'result' || sortKey === 'ticks') && performance.now() - sortedAt > 1000) {
@@ -292,11 +288,61 @@
       } else {
         fillRows(from, listed);
       }
-      await nextTask();
-      if (mine !== loadCount) return;
+    };
+    try {
+      await outcomesInWorker(mine, came);
+    } catch {
+      // No worker: the rest on the page's thread.
     }
+    while (mine === loadCount && listed < rows.length) {
+      const end = performance.now() + SLICE_MS;
+      const from = listed;
+      do {
+        rows[listed] = call('korweb_battle', ['number'], [rows[listed].battle]);
+        ++listed;
+      } while (listed < rows.length && performance.now() < end);
+      came(from);
+      await nextTask();
+    }
+    if (mine !== loadCount) return;
     bar.hidden = true;
     orderRows();
+  }
+
+  // The outcomes from a worker with an engine of its own, given the files of
+  // the engine's folder; ends when all have come, or the load is not the
+  // newest any more.
+  let outcomes = null;  // {worker, end}: the worker at work, and what ends its wait
+  function stopOutcomes() {
+    if (!outcomes) return;
+    outcomes.worker.terminate();
+    outcomes.end();
+    outcomes = null;
+  }
+  function outcomesInWorker(mine, came) {
+    stopOutcomes();
+    const FS = engine.FS;
+    const files = FS.readdir(GAME_DIR).filter((n) => n !== '.' && n !== '..').map((n) => [n, FS.readFile(GAME_DIR + '/' + n)]);
+    const worker = bundle
+      ? new Worker(URL.createObjectURL(new Blob([$('korweb-engine').textContent, '\n', bundle.outcomes], { type: 'text/javascript' })))
+      : new Worker('outcomes.js');
+    return new Promise((resolve, reject) => {
+      outcomes = { worker, end: resolve };
+      worker.onmessage = (e) => {
+        if (mine !== loadCount) return;
+        const from = listed;
+        for (const row of e.data) rows[listed++] = row;
+        came(from);
+        if (listed === rows.length) stopOutcomes();
+      };
+      worker.onerror = (e) => {
+        e.preventDefault();
+        if (outcomes && outcomes.worker === worker) { outcomes.worker.terminate(); outcomes = null; }
+        reject(e);
+      };
+      worker.postMessage({ files, count: rows.length, wasm: bundle ? bytesOf(bundle.wasm) : null },
+        files.map(([, bytes]) => bytes.buffer));
+    });
   }
 
   // After the page has painted what it shows now (or a tenth of a second,

@@ -364,6 +364,8 @@ test('files that cannot be battles are refused, files that can are listed', { ti
     const inDocument = await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.length);
     assert.ok(inDocument > 10 && inDocument < 200, `${inDocument} rows in the document`);
     assert.equal(await page.evaluate(() => window.korweb.listed()), false);
+    // The outcomes are played by a worker, off the page's thread.
+    assert.deepEqual(page.workers().map((w) => w.url().split('/').pop()), ['outcomes.js']);
     // (found and focused at once: the rows in sight are drawn anew as the outcomes come)
     await page.evaluate(() => document.querySelector('#battles tbody tr[tabindex="0"]').focus());
     await page.keyboard.press('End');
@@ -372,9 +374,13 @@ test('files that cannot be battles are refused, files that can are listed', { ti
     assert.ok(bottom <= 900 && bottom > 0, `the last row at ${bottom}`);
     await page.keyboard.press('ArrowUp');
     assert.equal(await page.evaluate(() => document.activeElement.dataset.battle), '32766');
-    // A new load stops the old one's outcomes.
+    // A new load stops the old one's outcomes, and its worker ends with its list.
     await page.evaluate(() => window.korweb.loadDemo());
     assert.equal((await page.evaluate(() => window.korweb.battles())).length, 42);
+    await loaded(page);
+    assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+    for (let i = 0; i < 50 && page.workers().length > 0; i++) await sleep(100);
+    assert.deepEqual(page.workers(), []);
   });
   assert.deepEqual(problems, []);
 });
