@@ -421,21 +421,22 @@
       right.append(mark);
     }
     cell(tr, r.right.owner, 'num');
-    if (r.error) {
-      cell(tr, 'error: ' + r.error, 'error');
-      cell(tr, '', 'num');
-    } else if (r.result === undefined) {
-      cell(tr, 'playing…', 'pending');
-      cell(tr, '', 'num');
-    } else {
-      cell(tr, r.result);
-      cell(tr, r.ticks, 'num');
-    }
+    cell(tr, '');
+    cell(tr, '', 'num');
+    showOutcome(tr, r);
+    return tr;
+  }
+
+  // A row's result and last tick, or its error, or that it is still to come.
+  function showOutcome(tr, r) {
+    const [result, ticks] = [tr.cells[5], tr.cells[6]];
+    result.className = r.error ? 'error' : r.result === undefined ? 'pending' : '';
+    result.textContent = r.error ? 'error: ' + r.error : r.result === undefined ? 'playing…' : r.result;
+    ticks.textContent = r.error || r.result === undefined ? '' : r.ticks;
     // What a screen reader says as the row takes the focus.
     const outcome = r.error ? 'error: ' + r.error : r.result === undefined ? 'not played yet' : r.result + ' at tick ' + r.ticks;
     tr.setAttribute('aria-label', 'Battle ' + r.battle + ': ' + r.left.name + ' (' + r.left.owner + ') against ' + r.right.name +
       (r.right.planet ? ' (planet, ' : ' (') + r.right.owner + '), ' + outcome);
-    return tr;
   }
 
   function spacer(height) {
@@ -470,16 +471,12 @@
     if (focused) focusRow(current);
   }
 
-  // The rows in the document among rows[from] to rows[to - 1], drawn again
-  // (their outcomes have come); the others are left as they are.
+  // The outcomes of the rows in the document among rows[from] to
+  // rows[to - 1] (they have come); the others are left as they are.
   function fillRows(from, to) {
     for (let p = drawn.first; p < drawn.last; p++) {
       const i = shown[p];
-      if (i < from || i >= to) continue;
-      const old = rowAt(p), tr = rowElement(rows[i], p);
-      const focused = old === document.activeElement;
-      old.replaceWith(tr);
-      if (focused) tr.focus({ preventScroll: true });
+      if (i >= from && i < to) showOutcome(rowAt(p), rows[i]);
     }
   }
 
@@ -907,10 +904,11 @@
   }
   function showSeekTip(e) {
     if (!player.battle) return;
-    const ms = seekBarTime(e.clientX);
+    const at = seekBarTime(e.clientX);
     const tip = $('seek-tip');
-    const mark = marks.find((m) => Math.abs(m.ms - ms) <= player.lengthMs / 200);
-    tip.textContent = clock(ms) + ', tick ' + tickAt(ms) + (mark ? ': ' + mark.words : '');
+    // Near a mark: its tick and events.
+    const mark = marks.find((m) => Math.abs(m.ms - at) <= player.lengthMs / 200);
+    tip.textContent = mark ? clock(mark.ms) + ', tick ' + mark.tick + ': ' + mark.words : clock(at) + ', tick ' + tickAt(at);
     tip.hidden = false;
     const box = $('seek-box').getBoundingClientRect();
     const half = tip.offsetWidth / 2;

@@ -682,7 +682,7 @@ test('the show\'s events: marks on the seek bar, a list that goes to each, J and
     const [, m, s, tick] = tip.text.match(/^(\d+):(\d\d\.\d), tick (\d+)/);
     assert.ok(Math.abs((Number(m) * 60 + Number(s)) * 1000 - at * length) <= 150, `${tip.text} at ${at}`);
     await page.evaluate((ms) => window.korweb.seekTime(ms), at * length);
-    assert.ok(Math.abs((await state()).tick - Number(tick)) <= 1, `${tip.text}: the show is at tick ${(await state()).tick}`);
+    assert.ok(Math.abs((await state()).tick - Number(tick)) <= 2, `${tip.text}: the show is at tick ${(await state()).tick}`);
   }
   await page.mouse.move(await page.$eval('#marks .mark:last-child', (m) => m.getBoundingClientRect().left + 1), bar.y);
   assert.match(await page.$eval('#seek-tip', (e) => e.textContent), new RegExp(`tick ${ticks.at(-1)}: .*(destroyed|captured|falls|tick limit)`));
