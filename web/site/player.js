@@ -140,8 +140,11 @@
         gameFiles.join(', '));
       return;
     }
-    // 2. The battle file, refused when it cannot be one.
+    // 2. The battle file, refused when it cannot be one. (Each step is a
+    // task of its own, so that the page answers between them.)
     let folder = call('korweb_open', ['string'], [names.join('\n')]);
+    await nextTask();
+    if (mine !== loadCount) return;
     const check = folder.file ? call('korweb_check', [], []) : { refused: '' };
     if (check.refused) {
       message('error', check.refused);
@@ -164,6 +167,8 @@
     }
     // 4. The rows at once, their outcomes as they are played.
     rows = call('korweb_headers', ['number', 'number'], [1, check.held]);
+    await nextTask();
+    if (mine !== loadCount) return;
     $('source').textContent = folder.file + ': ' + rows.length + (rows.length === 1 ? ' battle' : ' battles');
     $('list').hidden = !!player.battle;
     fillPlayerFilter();
