@@ -318,6 +318,7 @@
   // the engine's folder; ends when all have come, or the load is not the
   // newest any more.
   let outcomes = null;  // {worker, end}: the worker at work, and what ends its wait
+  let outcomesScript = '';  // the single file's worker script, a blob's address
   function stopOutcomes() {
     if (!outcomes) return;
     outcomes.worker.terminate();
@@ -328,9 +329,11 @@
     stopOutcomes();
     const FS = engine.FS;
     const files = FS.readdir(GAME_DIR).filter((n) => n !== '.' && n !== '..').map((n) => [n, FS.readFile(GAME_DIR + '/' + n)]);
-    const worker = bundle
-      ? new Worker(URL.createObjectURL(new Blob([$('korweb-engine').textContent, '\n', bundle.outcomes], { type: 'text/javascript' })))
-      : new Worker('outcomes.js');
+    // The single file makes the worker's script of its own two, once.
+    if (bundle && !outcomesScript) {
+      outcomesScript = URL.createObjectURL(new Blob([$('korweb-engine').textContent, '\n', bundle.outcomes], { type: 'text/javascript' }));
+    }
+    const worker = new Worker(bundle ? outcomesScript : 'outcomes.js');
     return new Promise((resolve, reject) => {
       outcomes = { worker, end: resolve };
       worker.onmessage = (e) => {

@@ -732,12 +732,15 @@ test('the single file opens from disk with no server', { timeout: 120_000 }, asy
   page.on('pageerror', (e) => problems.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
   page.on('request', (r) => asked.push(r.url()));
+  let workers = 0;  // the outcomes' worker, made of the file's own scripts
+  page.on('workercreated', () => ++workers);
   await page.goto('file://' + copy);
   await page.waitForFunction(() => window.korweb);
   await page.locator('::-p-aria([name="demo"][role="button"])').click();
   await loaded(page);
   await page.waitForFunction(() => window.korweb.battles().length === 42);
   assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+  assert.equal(workers, 1);
   const png = path.join(tempDir(t, 'still'), 'b9.png');
   execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', '200', 'KOR.HST', '9', png], { cwd: dir, stdio: 'ignore' });
   await page.evaluate(() => window.korweb.play(9).then(() => { window.korweb.pause(); window.korweb.seekTick(200); }));
