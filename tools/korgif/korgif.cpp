@@ -37,7 +37,7 @@
 #include "tools/korgif/png_still.h"
 #include "tools/korgif/progress.h"
 #include "common/game_files.h"
-#include "tools/record_fields.h"
+#include "viewer/odds/record_fields.h"
 #include "viewer/headless_show.h"
 
 namespace {
@@ -237,12 +237,12 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", kVersion);
     if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korgif", kUsageError)) return *end;
 
-    std::vector<kor::tools::FieldSetting> settings;
+    std::vector<kor::odds::FieldSetting> settings;
     for (const std::string& text : o.set_texts) {
         try {
-            settings.push_back(kor::tools::ParseFieldSetting(text));
-        } catch (const kor::tools::FieldSettingError& e) {
-            std::cerr << "korgif: --set " << text << ": " << e.message << "\n" << kor::tools::RecordFieldList();
+            settings.push_back(kor::odds::ParseFieldSetting(text));
+        } catch (const kor::odds::FieldSettingError& e) {
+            std::cerr << "korgif: --set " << text << ": " << e.message << "\n" << kor::odds::RecordFieldList();
             return kUsageError;
         }
     }
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
         const kor::tools::BattleInput input = kor::tools::OpenBattleInput(o.file);
         count = input.count;
         n = kor::tools::BattleNumber(input, "N", o.battle_text);
-        record = kor::tools::WithSettings(kor::tools::ReadBattle(input, n), settings);
+        record = kor::odds::WithSettings(kor::tools::ReadBattle(input, n), settings);
         CheckOutput(o);
         kor::tools::CheckRunSurroundings();
         kor::tools::WarnAboutInput("korgif", input);

@@ -5,6 +5,7 @@
 
 #include "viewer/combat/combat_show.h"
 #include "viewer/headless_show.h"
+#include "viewer/odds/odds.h"
 
 namespace korsim {
 
@@ -23,9 +24,7 @@ ShowWay ShowWayOfThisRun() {
 
 std::unique_ptr<kor::Viewer> StartViewer(const ShowWay& way, const kor::BattleRecord& battle, int16_t count) {
     if (way.drawing) return kor::StartHeadlessViewer(battle, count, way.prefix);
-    auto v = kor::StartHeadlessViewer(battle, count, way.files);
-    kor::keep_only(v->screen, kor::ShowReadBackAreas());
-    return v;
+    return kor::odds::StartQuietViewer(battle, count, way.files);
 }
 
 }  // namespace korsim
