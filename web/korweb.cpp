@@ -586,3 +586,61 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_gif_data() { return TheSession().gif_
 EMSCRIPTEN_KEEPALIVE int korweb_gif_size() { return int(TheSession().gif_bytes.size()); }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// The show's events, for the seek bar's marks and the page's list of them.
+
+namespace {
+
+// The page's name of an event's kind.
+const char* EventKindName(kor::ShowEventKind kind) {
+    using K = kor::ShowEventKind;
+    switch (kind) {
+        case K::hit: return "hit";
+        case K::shields_down: return "shields_down";
+        case K::fighter_launched: return "fighter_launched";
+        case K::torpedo_fired: return "torpedo_fired";
+        case K::torpedo_hit: return "torpedo_hit";
+        case K::destroyed: return "destroyed";
+        case K::captured: return "captured";
+        case K::planet_fallen: return "planet_fallen";
+        case K::tick_limit: return "tick_limit";
+    }
+    return "";
+}
+
+}  // namespace
+
+extern "C" {
+
+// Battle n's marked events, [{"tick", "kind", "side"}] in the order they
+// happened: from the open show when n is its battle, else from a run of its
+// own.
+EMSCRIPTEN_KEEPALIVE const char* korweb_events(int n) {
+    Session& s = TheSession();
+    nlohmann::ordered_json events = nlohmann::ordered_json::array();
+    try {
+        const kor::BattleFile f = kor::OpenReadOnlyFile(s.folder.battle_file);
+        const kor::RecordBytes bytes = kor::ReadRecordBytes(f, n);
+        const bool open = s.show && kor::EncodeRecord(s.show->before_set_up->battle) == bytes;
+        const std::vector<kor::ShowEvent> all =
+            open ? s.show->events : korweb::ShowEventsOf(kor::DecodeRecord(bytes), s.folder.count, s.folder.dir);
+        for (const kor::ShowEvent& e : korweb::MarkedEvents(all))
+            events.push_back({{"tick", e.tick}, {"kind", EventKindName(e.kind)}, {"side", e.side == kor::LEFT ? "left" : "right"}});
+    } catch (const kor::FatalError&) {
+        // No such battle: no events.
+    }
+    return Reply(Dump(events));
+}
+
+// The open show's ticks in time: [t] the ms after the show's start when tick
+// t ends (0: the set-up), for the page to name the tick of any moment.
+EMSCRIPTEN_KEEPALIVE const char* korweb_tick_ends() {
+    Session& s = TheSession();
+    nlohmann::ordered_json ends = nlohmann::ordered_json::array();
+    if (s.show)
+        for (const int64_t ns : s.show->tick_end_ns) ends.push_back(double(ns - s.show->start_ns) / 1e6);
+    return Reply(Dump(ends));
+}
+
+}  // extern "C"

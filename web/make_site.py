@@ -135,7 +135,8 @@ def write_single_file(site, out):
     with open(os.path.join(demo_dir, 'files.json'), encoding='utf-8') as fh:
         demo_names = json.load(fh)
     bundle = {'wasm': read_b64(os.path.join(site, 'korweb.wasm')),
-              'demo': {name: read_b64(os.path.join(demo_dir, name)) for name in demo_names}}
+              'demo': {name: read_b64(os.path.join(demo_dir, name)) for name in demo_names},
+              'outcomes': inline_text(read('outcomes.js'), 'script')}
     style = inline_text(read('player.css'), 'style')
     engine = inline_text(read('korweb.js'), 'script')
     page = inline_text(read('player.js'), 'script')

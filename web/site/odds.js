@@ -221,6 +221,7 @@
     const line = oddsOf.get(n);
     if (tr && line && tr.cells.length >= 9) {
       const words = fillOddsCells(tr.cells[7], tr.cells[8], line);
+      tr.dataset.extra = words;
       const label = tr.getAttribute('aria-label') || '';
       tr.setAttribute('aria-label', label.replace(/, this result in .*$/, '') + ', ' + words);
     }

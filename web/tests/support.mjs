@@ -113,8 +113,7 @@ export function chromiumPath() {
 // where Chromium refuses to start with it.
 export async function launchChromium(t) {
   const puppeteer = (await import('puppeteer-core')).default;
-  // The profile goes once the browser has closed: removed before, it is
-  // still being written to.
+  // The profile goes once the browser has closed (its processes write to it until then).
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korweb-profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
@@ -123,7 +122,7 @@ export async function launchChromium(t) {
     protocolTimeout: 60_000 });
   t.after(async () => {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   });
   return browser;
 }
