@@ -326,6 +326,15 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_line(int n, const char* sets, cons
     }
 }
 
+// The record's fields as korsim --set names them, in record order:
+// [{"name", "text"}], text true for a name (which a sweep cannot take).
+EMSCRIPTEN_KEEPALIVE const char* korweb_fields() {
+    nlohmann::ordered_json fields = nlohmann::ordered_json::array();
+    for (const kor::odds::RecordField& f : kor::odds::RecordFields())
+        fields.push_back({{"name", f.name}, {"text", f.kind == kor::odds::RecordField::Kind::text}});
+    return Reply(Dump(fields));
+}
+
 // A sweep's range as korsim --sweep reads FIELD=A..B[:STEP]: {"field": F,
 // "values": [...]}, or {"error": korsim's message}.
 EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_range(const char* text) {

@@ -472,17 +472,13 @@
   const currentSets = () => Object.fromEntries(edits);
   const linkWords = (sets) => Object.entries(sets).map(([f, v]) => f + '=' + v).join(',');
 
-  // The record's fields as korsim --set names them, in the record's order;
-  // the engine reads each edit as korsim reads --set, and its message says
-  // what a field cannot hold.
-  const FIELDS = ['seed', 'planet_shade', 'right_is_planet', 'left_mass', 'right_mass',
-    ...['left', 'right'].flatMap((side) => ['name', 'damage', 'crew', 'id', 'owner', 'picture', 'beam_type', 'beam_count',
-      'bay_count', 'torp_type', 'ammo', 'tube_count', 'shield'].map((f) => side + '.' + f))];
-  const isName = (field) => field.endsWith('.name');
-
+  // The record's fields as korsim --set names them, in the record's order,
+  // from the engine (each {name, text}); the engine reads each edit as
+  // korsim reads --set, and its message says what a field cannot hold.
   function fillFieldLists() {
-    $('record-fields').replaceChildren(...FIELDS.map((f) => el('option', { value: f })));
-    $('sweep-field').replaceChildren(...FIELDS.filter((f) => !isName(f)).map((f) => new Option(f, f)));
+    const fields = page.call('korweb_fields', [], []);
+    $('record-fields').replaceChildren(...fields.map((f) => el('option', { value: f.name })));
+    $('sweep-field').replaceChildren(...fields.filter((f) => !f.text).map((f) => new Option(f.name, f.name)));
     $('sweep-field').value = 'left.crew';
   }
 
@@ -759,7 +755,7 @@
     }, SETTLE_MS);
   });
 
-  fillFieldLists();
+  page.engineReady.then(fillFieldLists);
   $('starts').addEventListener('click', onStartClick);
   $('starts').addEventListener('keydown', onStartKey);
   $('whatif-form').addEventListener('submit', addEdit);

@@ -176,6 +176,7 @@ function pageCalls(m) {
     shareLink: (n, sets) => JSON.parse(text('korweb_share_link', ['number', 'string'], [n, JSON.stringify(sets)])),
     openShare: (link) => JSON.parse(text('korweb_open_share', ['string'], [link])),
     sweepRange: (range) => JSON.parse(text('korweb_sweep_range', ['string'], [range])),
+    fields: () => JSON.parse(text('korweb_fields', [], [])),
     sweepWant: (n, range, want, counts) => JSON.parse(text('korweb_sweep_want', ['number', 'string', 'string', 'string'],
       [n, range, want, JSON.stringify(counts)])),
   };
@@ -294,6 +295,12 @@ test('odds, what-ifs and sweeps from the wasm equal native korsim --odds, --set 
       else assert.deepEqual(page.sweepWant(4, range, bad, counts), { error: message });
     }
     assert.match(page.sweepWant(4, range, want, counts.slice(1)).error, /one number for each of the 11 values/);
+  });
+
+  await t.test('the editor\'s fields are korsim\'s, in its order, the names marked as text', () => {
+    const listed = korsim(dir, ['--set', 'nosuch=1', 'KOR.HST']).err.split('\n').slice(2).filter(Boolean)
+      .map((line) => line.trim().split(/\s+/));
+    assert.deepEqual(page.fields(), listed.map(([name, ...words]) => ({ name, text: words[0] === 'up' })));
   });
 
   await t.test('a what-if korsim refuses is refused with korsim\'s message', () => {
