@@ -112,8 +112,8 @@ void WarnAboutExtension(const Options& o) {
 
 // The number of ticks the show of this battle runs: a run without frames,
 // costing milliseconds, so that the progress bar counts toward the real end.
-int ShowLength(const kor::BattleRecord& record, int16_t count) {
-    auto v = kor::StartHeadlessViewer(record, count);
+int ShowLength(const kor::GameFiles& files, const kor::BattleRecord& record, int16_t count) {
+    auto v = kor::StartHeadlessViewer(record, count, files);
     kor::PlayHeadless(*v);
     return v->combat.tick;
 }
@@ -127,8 +127,9 @@ void Write(const std::string& path, const std::vector<unsigned char>& bytes) {
 }
 
 // The screen after tick `tick` (0: after the set-up; -1: after the outcome).
-int WriteStill(const Options& o, const kor::BattleRecord& record, int16_t count, int32_t n, int tick) {
-    auto v = kor::StartHeadlessViewer(record, count);
+int WriteStill(const Options& o, const kor::GameFiles& files, const kor::BattleRecord& record, int16_t count,
+               int32_t n, int tick) {
+    auto v = kor::StartHeadlessViewer(record, count, files);
     if (tick >= 0) {
         kor::StopAfterTick stop{int16_t(tick)};
         if (kor::PlayHeadless(*v, &stop) == kor::ShowEnd::outcome) {
@@ -164,7 +165,8 @@ private:
     int ticks_;
 };
 
-int WriteGif(const Options& o, const kor::BattleRecord& record, int16_t count, int32_t n) {
+int WriteGif(const Options& o, const kor::GameFiles& files, const kor::BattleRecord& record, int16_t count,
+             int32_t n) {
     korgif::GifStream gif(o.scale);
     auto frame = std::make_unique<korgif::Frame>();
 
@@ -172,16 +174,16 @@ int WriteGif(const Options& o, const kor::BattleRecord& record, int16_t count, i
     // the show's frames start.
     int64_t start_ns = 0;
     {
-        auto setup = kor::StartHeadlessViewer(record, count);
+        auto setup = kor::StartHeadlessViewer(record, count, files);
         kor::SetUpShowScreen(*setup);
         start_ns = setup->screen.clock.now_ns;
         korgif::TakeFrame(setup->screen, *frame);
         gif.add(*frame, 0);
     }
 
-    auto v = kor::StartHeadlessViewer(record, count);
+    auto v = kor::StartHeadlessViewer(record, count, files);
     const bool show_progress = !o.quiet && isatty(STDERR_FILENO);
-    const int ticks = show_progress ? ShowLength(record, count) : kTickLimit;
+    const int ticks = show_progress ? ShowLength(files, record, count) : kTickLimit;
     korgif::Progress progress(show_progress, "korgif: battle " + std::to_string(n));
     korgif::FrameSampler sampler(start_ns, o.speed, o.fps, [&](const korgif::Frame& f, int64_t step) {
         gif.add(f, korgif::FrameSampler::StepCs(step, o.fps));
@@ -269,7 +271,10 @@ int main(int argc, char** argv) {
     }
 
     try {
-        return o.still ? WriteStill(o, record, count, n, still_tick) : WriteGif(o, record, count, n);
+        // The game files of the current directory, read once for every
+        // viewer of the run; a picture's round trip stays in memory.
+        const kor::GameFiles files = kor::ReadGameFilesOnce({});
+        return o.still ? WriteStill(o, files, record, count, n, still_tick) : WriteGif(o, files, record, count, n);
     } catch (const kor::FatalError& e) {
         std::cerr << "korgif: battle " << n << ": " << e.what() << "\n";
         return kViewerError;

@@ -77,11 +77,11 @@ StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t
     }
 }
 
-StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v) {
+StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v, kor::ShowObserver* observer) {
     try {
         v = started;
         kor::SetShowSeed(v, seed);
-        kor::PlayHeadless(v);
+        kor::PlayHeadless(v, observer);
         return {report::OutcomeText(v), v.combat.tick, {}};
     } catch (const kor::FatalError& e) {
         return {report::kErrorResult, 0, e.message};

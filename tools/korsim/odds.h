@@ -47,7 +47,9 @@ StartedBattle StartBattle(const ShowWay& way, const BattleSource& battles, int32
 // in `v` (any viewer the caller keeps for the purpose): what PlayWithSeed
 // gives, without starting a viewer again.
 StartResult PlayStart(const StartedBattle& battle, int32_t seed, kor::Viewer& v);
-StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v);
+// The same from any started viewer, watched by `observer` if one is given.
+StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v,
+                     kor::ShowObserver* observer = nullptr);
 
 // One battle's odds.
 struct BattleOdds {

@@ -8,16 +8,21 @@
 
 namespace korsim {
 
-ShowWay ShowWayOfThisRun() {
+ShowWay ShowWayOf(bool drawing, const std::string& prefix) {
     ShowWay way;
-    const char* drawing = std::getenv("KORSIM_DRAWING_SHOW");
-    way.drawing = drawing != nullptr && std::strcmp(drawing, "1") == 0;
-    if (!way.drawing) way.files = kor::ReadGameFilesOnce({});
+    way.drawing = drawing;
+    way.prefix = prefix;
+    if (!drawing) way.files = kor::ReadGameFilesOnce(prefix);
     return way;
 }
 
+ShowWay ShowWayOfThisRun() {
+    const char* drawing = std::getenv("KORSIM_DRAWING_SHOW");
+    return ShowWayOf(drawing != nullptr && std::strcmp(drawing, "1") == 0);
+}
+
 std::unique_ptr<kor::Viewer> StartViewer(const ShowWay& way, const kor::BattleRecord& battle, int16_t count) {
-    if (way.drawing) return kor::StartHeadlessViewer(battle, count);
+    if (way.drawing) return kor::StartHeadlessViewer(battle, count, way.prefix);
     auto v = kor::StartHeadlessViewer(battle, count, way.files);
     kor::keep_only(v->screen, kor::ShowReadBackAreas());
     return v;

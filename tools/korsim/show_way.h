@@ -13,6 +13,7 @@
 // private scratch file. The reports are the same byte for byte.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/battle_record.h"
 #include "common/game_files.h"
@@ -22,11 +23,15 @@ namespace korsim {
 
 struct ShowWay {
     bool drawing = false;  // the reference: every pixel drawn, files from disk
+    std::string prefix;    // where the game files lie (empty: the current directory)
     kor::GameFiles files;  // the run's copies of the game files, unless drawing
 };
 
+// The way of a run over the game files under `prefix`, read once now unless
+// `drawing`.
+ShowWay ShowWayOf(bool drawing, const std::string& prefix = {});
 // The way of this run: the environment's KORSIM_DRAWING_SHOW, and the game
-// files of the current directory read once (unless drawing).
+// files of the current directory.
 ShowWay ShowWayOfThisRun();
 
 // A viewer started for `battle` as a new korview run starts it, in this way.

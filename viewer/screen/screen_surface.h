@@ -9,8 +9,10 @@
 // A surface that nobody watches may keep only the pixels that are read back
 // (keep_only): every operation then moves the pen, the text cursor and the
 // pace clock, and stops on the same errors, exactly as when it draws, but
-// writes no pixel outside the kept areas. The drawing surface stays the
-// reference; tests/viewer/screen/kept_pixels_test.cpp holds the two together.
+// writes no pixel for an operation that meets no kept area (what one that
+// meets an area writes beside it is never read). The drawing surface stays the
+// reference; tests/tools/show_ways_test.cpp holds the two together, show by
+// show and tick by tick.
 #include <array>
 #include <cstdint>
 #include <span>
