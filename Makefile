@@ -69,7 +69,7 @@ web-demo: web
 # (puppeteer-core from the lock file; Debian's chromium, never a download).
 test-web: build web
 	cd web/tests && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --loglevel=error; }
-	KORWEB_SITE=$(abspath $(WEB_BUILD))/site KOR_BIN=$(abspath $(BUILD))/bin node --test web/tests/engine.test.mjs web/tests/page.test.mjs
+	KORWEB_SITE=$(abspath $(WEB_BUILD))/site KOR_BIN=$(abspath $(BUILD))/bin node --test web/tests/engine.test.mjs web/tests/page.test.mjs web/tests/odds.test.mjs web/tests/gif.test.mjs
 
 demo: build-programs
 	scripts/demo.sh $(BUILD)

@@ -16,6 +16,7 @@
 #include "common/battle_file_bytes.h"
 #include "common/battle_record.h"
 #include "fuzz/fuzz_support.h"
+#include "viewer/odds/share_link.h"
 #include "viewer/pictures/picture_codec.h"
 
 namespace {
@@ -290,6 +291,31 @@ void CombatShowSeeds() {
     Seed("combat_show", "no-weapons-seed-min", ShowInput(bare, {}, {}));
 }
 
+// ---- what-ifs: share links, settings, ranges, wanted results ----
+
+void WhatIfSeeds() {
+    kor::odds::SharedBattle shared;
+    shared.record = kor::Duel(17, Cruiser(101, 180), Raider(202, 240));
+    const Bytes beams = kor::fuzz::MakeBeamTable(), torps = kor::fuzz::MakeTorpTable();
+    for (const kor::Combatant* c : {&shared.record.left, &shared.record.right}) {
+        if (c->beam_type >= 1 && c->beam_type <= 10)
+            shared.beams[c->beam_type].assign(beams.begin() + (c->beam_type - 1) * 36, beams.begin() + c->beam_type * 36);
+        if (c->torp_type >= 1 && c->torp_type <= 10)
+            shared.torpedoes[c->torp_type].assign(torps.begin() + (c->torp_type - 1) * 38, torps.begin() + c->torp_type * 38);
+    }
+    const std::string link = kor::odds::ShareLinkText(shared);
+    Seed("what_if", "link", Text(link));
+    Seed("what_if", "link-cut", Text(link.substr(0, link.size() - 5)));
+    shared.beams.clear();
+    shared.torpedoes.clear();
+    Seed("what_if", "link-without-weapons", Text(kor::odds::ShareLinkText(shared)));
+    Seed("what_if", "setting", Text("left.crew=700"));
+    Seed("what_if", "setting-name", Text("right.name=\u00dcbermut"));
+    Seed("what_if", "range", Text("right_shield=0..100:5"));
+    Seed("what_if", "range-too-long", Text("seed=-2147483648..2147483647"));
+    Seed("what_if", "want", Text("left destroyed, right captured>=60"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,5 +329,6 @@ int main(int argc, char** argv) {
     FontSeeds();
     PictureSeeds();
     CombatShowSeeds();
+    WhatIfSeeds();
     return 0;
 }

@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets="battle_files draw_string font picture combat_show"
+all_targets="battle_files draw_string font picture combat_show what_if"
 seconds=${1:-60}
 case "$seconds" in
   ''|*[!0-9]*) echo "usage: $0 [SECONDS [TARGET...]] (targets: $all_targets)" >&2; exit 2 ;;
@@ -40,6 +40,7 @@ max_len() {
     font) echo 4096 ;;
     picture) echo 12000 ;;
     combat_show) echo 1024 ;;
+    what_if) echo 512 ;;
   esac
 }
 

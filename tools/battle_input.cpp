@@ -46,9 +46,10 @@ void WarnAboutInput(const char* tool, const BattleInput& input) {
     WarnAboutCount(tool, input.name, input.file, input.count);
 }
 
-void CheckRunSurroundings() {
+void CheckRunSurroundings(bool private_scratch_file) {
     for (const std::string& line : IrregularGameFiles(GameFilesIn({})))
         throw UsageError{line + ": the game files must be plain files to read"};
+    if (!private_scratch_file) return;
     if (const std::string why = PrivateFileProblem(); !why.empty())
         throw UsageError{"TMPDIR " + PrivateFileDirectory() + " cannot take a private scratch file (" + why +
                          "); set TMPDIR to a directory that can be written, or unset it"};

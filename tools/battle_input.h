@@ -39,8 +39,9 @@ BattleRecord ReadBattle(const BattleInput& input, int32_t n);
 void WarnAboutInput(const char* tool, const BattleInput& input);
 
 // What must hold before the first battle, else a UsageError that names it:
-// no game file is a named pipe, a device or a socket, and TMPDIR (or /tmp)
-// can take a private scratch file.
-void CheckRunSurroundings();
+// no game file is a named pipe, a device or a socket, and, for a run whose
+// pictures pass through a private scratch file, TMPDIR (or /tmp) can take
+// one.
+void CheckRunSurroundings(bool private_scratch_file);
 
 }  // namespace kor::tools

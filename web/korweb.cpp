@@ -8,7 +8,11 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <sstream>
@@ -20,14 +24,26 @@
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
+#include "viewer/gif/show_gif.h"
 #include "viewer/headless_show.h"
+#include "viewer/odds/odds.h"
+#include "viewer/odds/parting.h"
+#include "viewer/odds/record_fields.h"
+#include "viewer/odds/share_link.h"
+#include "viewer/odds/sweep.h"
 #include "viewer/report/battle_report.h"
 #include "web/game_folder.h"
+#include "web/page_files.h"
 #include "web/show_timeline.h"
 
 namespace {
 
 constexpr const char* kGameDir = "/game/";
+// Where the page puts the bundled demo's files, for a shared battle to
+// borrow the pictures and font it holds none of.
+constexpr const char* kDemoDir = "/demo/";
+// The battle file of a shared battle, in the game folder.
+constexpr const char* kSharedBattleFile = "shared.hst";
 
 // What the page has open: one game folder, and at most one show.
 struct Session {
@@ -37,6 +53,10 @@ struct Session {
     korweb::Moment moment;
     std::string korsim_line;
     std::string reply;  // the last text handed to the page; lives until the next call
+    std::optional<kor::GameFiles> files;  // the folder's game files, read once after it is opened
+    // The GIF being made (korweb_gif), and the last one made.
+    std::unique_ptr<kor::gif::ShowGif> gif;
+    std::vector<unsigned char> gif_bytes;
 };
 
 Session& TheSession() {
@@ -99,6 +119,97 @@ nlohmann::ordered_json RowHeader(const kor::BattleRecord& b, int32_t n) {
     return j;
 }
 
+// The game files of the folder open, read at their first use after it was opened.
+const kor::GameFiles& FolderFiles(Session& s) {
+    if (!s.files) s.files = korweb::PageGameFiles(s.folder.dir);
+    return *s.files;
+}
+
+// A what-if that cannot be played: its message is the reply.
+struct Refused {
+    std::string message;
+};
+
+// The settings of `sets`, a JSON object of field -> value (a string or a
+// number), in its order, read as korsim reads --set FIELD=VALUE.
+std::vector<kor::odds::FieldSetting> SettingsOf(const char* sets) {
+    nlohmann::ordered_json j;
+    try {
+        j = nlohmann::ordered_json::parse(sets == nullptr ? "{}" : sets);
+    } catch (const nlohmann::json::exception&) {
+        throw Refused{"the what-if is not a JSON object of field -> value"};
+    }
+    if (!j.is_object()) throw Refused{"the what-if is not a JSON object of field -> value"};
+    std::vector<kor::odds::FieldSetting> settings;
+    for (const auto& [field, value] : j.items()) {
+        const std::string text = field + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
+        try {
+            settings.push_back(kor::odds::ParseFieldSetting(text));
+        } catch (const kor::odds::FieldSettingError& e) {
+            throw Refused{e.message};
+        }
+    }
+    return settings;
+}
+
+// Battle n of the folder with the what-if's edits. Throws Refused.
+kor::BattleRecord WhatIf(const Session& s, int n, const char* sets) {
+    const std::vector<kor::odds::FieldSetting> settings = SettingsOf(sets);
+    try {
+        if (n < 1 || n > s.folder.count)
+            throw Refused{"there is no battle " + std::to_string(n) + " (the file holds " +
+                          std::to_string(s.folder.count) + ")"};
+        return kor::odds::WithSettings(kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n), settings);
+    } catch (const kor::FatalError& e) {
+        throw Refused{e.what()};
+    }
+}
+
+// The odds of a record, as korsim --odds plays them: one viewer started for
+// the battle and copied for every start.
+kor::odds::BattleOdds OddsOf(Session& s, const kor::BattleRecord& record) {
+    std::unique_ptr<kor::Viewer> started;
+    try {
+        started = kor::odds::StartQuietViewer(record, s.folder.count, FolderFiles(s));
+    } catch (const kor::FatalError& e) {
+        return kor::odds::EveryStartStopped(e.message);
+    }
+    return kor::odds::PlayEveryStart(*started);
+}
+
+const char* ErrorReply(const std::string& message) { return Reply(Dump(nlohmann::ordered_json{{"error", message}})); }
+
+// Opens the show of a record: {"ticks", "ms", "error"}.
+const char* OpenShow(Session& s, const kor::BattleRecord& record) {
+    nlohmann::ordered_json j;
+    try {
+        s.show = std::make_unique<korweb::ShowTimeline>(korweb::LayOutShow(record, s.folder.count, s.folder.dir));
+        j["ticks"] = s.show->last_tick;
+        j["ms"] = double(s.show->end_ns) / 1e6;
+        j["error"] = s.show->error;
+    } catch (const kor::FatalError& e) {
+        j["ticks"] = 0;
+        j["ms"] = 0;
+        j["error"] = e.what();
+    }
+    return Reply(Dump(j));
+}
+
+void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The folder's reply to the page: {"file", "count", "warnings", "error"}.
+nlohmann::ordered_json FolderReply(const korweb::GameFolder& folder) {
+    nlohmann::ordered_json j;
+    j["file"] = folder.battle_file.empty() ? "" : folder.battle_file.substr(folder.dir.size());
+    j["count"] = folder.count;
+    j["warnings"] = folder.warnings;
+    j["error"] = folder.error;
+    return j;
+}
+
 }  // namespace
 
 extern "C" {
@@ -113,12 +224,8 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_open(const char* names_text) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) names.push_back(line);
     s.folder = korweb::OpenGameFolder(kGameDir, names);
-    nlohmann::ordered_json j;
-    j["file"] = s.folder.battle_file.empty() ? "" : s.folder.battle_file.substr(s.folder.dir.size());
-    j["count"] = s.folder.count;
-    j["warnings"] = s.folder.warnings;
-    j["error"] = s.folder.error;
-    return Reply(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    s.files.reset();
+    return Reply(Dump(FolderReply(s.folder)));
 }
 
 // Battle n's row of the list (JSON); korweb_korsim_line then gives korsim's line.
@@ -179,19 +286,185 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_play(int n) {
     Session& s = TheSession();
     s.show.reset();
     s.moment = {};
-    nlohmann::ordered_json j;
+    kor::BattleRecord record;
     try {
-        const kor::BattleRecord record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
-        s.show = std::make_unique<korweb::ShowTimeline>(korweb::LayOutShow(record, s.folder.count, s.folder.dir));
-        j["ticks"] = s.show->last_tick;
-        j["ms"] = double(s.show->end_ns) / 1e6;
-        j["error"] = s.show->error;
+        record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
     } catch (const kor::FatalError& e) {
-        j["ticks"] = 0;
-        j["ms"] = 0;
-        j["error"] = e.what();
+        return Reply(Dump(nlohmann::ordered_json{{"ticks", 0}, {"ms", 0}, {"error", e.what()}}));
     }
-    return Reply(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return OpenShow(s, record);
+}
+
+// Battle n's odds with the what-if `sets` (a JSON object of field -> value,
+// "{}" for the record itself): the JSON line of korsim --odds --json with
+// --set FIELD=VALUE for each, or {"error": korsim's message}.
+EMSCRIPTEN_KEEPALIVE const char* korweb_odds(int n, const char* sets) {
+    Session& s = TheSession();
+    try {
+        const kor::BattleRecord record = WhatIf(s, n, sets);
+        return Reply(kor::odds::OddsJsonLine(n, record, OddsOf(s, record)));
+    } catch (const Refused& r) {
+        return ErrorReply(r.message);
+    }
+}
+
+// One value of a sweep of battle n with the what-if `sets`: the JSON line
+// korsim --sweep FIELD=... prints for `value`, or {"error"}.
+EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_line(int n, const char* sets, const char* field, const char* value) {
+    Session& s = TheSession();
+    try {
+        kor::odds::FieldSetting setting;
+        try {
+            setting = kor::odds::ParseSweepValue(field, value);
+        } catch (const kor::odds::FieldSettingError& e) {
+            throw Refused{e.message};
+        }
+        const kor::BattleRecord record = kor::odds::WithSettings(WhatIf(s, n, sets), {setting});
+        return Reply(kor::odds::SweepJsonLine(field, setting.number, n, record, OddsOf(s, record)));
+    } catch (const Refused& r) {
+        return ErrorReply(r.message);
+    }
+}
+
+// The record's fields as korsim --set names them, in record order:
+// [{"name", "text"}], text true for a name (which a sweep cannot take).
+EMSCRIPTEN_KEEPALIVE const char* korweb_fields() {
+    nlohmann::ordered_json fields = nlohmann::ordered_json::array();
+    for (const kor::odds::RecordField& f : kor::odds::RecordFields())
+        fields.push_back({{"name", f.name}, {"text", f.kind == kor::odds::RecordField::Kind::text}});
+    return Reply(Dump(fields));
+}
+
+// A sweep's range as korsim --sweep reads FIELD=A..B[:STEP]: {"field": F,
+// "values": [...]}, or {"error": korsim's message}.
+EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_range(const char* text) {
+    try {
+        const kor::odds::SweepRange range = kor::odds::ParseSweepRange(text);
+        return Reply(Dump(nlohmann::ordered_json{{"field", range.name}, {"values", range.Values()}}));
+    } catch (const kor::odds::FieldSettingError& e) {
+        return ErrorReply(e.message);
+    }
+}
+
+// The end of battle n's sweep with --want: korsim's JSON line, with its
+// words as "words", from `counts` (a JSON array: the wanted result's count
+// at each value of the range in order); or {"error": korsim's message} for
+// a range, a wanted result or counts that cannot be.
+EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_want(int n, const char* sweep, const char* want, const char* counts) {
+    try {
+        const kor::odds::SweepRange range = kor::odds::ParseSweepRange(sweep);
+        const kor::odds::Want wanted = kor::odds::ParseWant(want);
+        const std::vector<int32_t> values = range.Values();
+        std::vector<int> found;
+        try {
+            found = nlohmann::json::parse(counts).get<std::vector<int>>();
+        } catch (const nlohmann::json::exception&) {
+        }
+        if (found.size() != values.size())
+            return ErrorReply("the counts are not one number for each of the " + std::to_string(values.size()) +
+                              " values of the range");
+        const kor::odds::WantFound least = kor::odds::FindLeast(wanted, values, found);
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(kor::odds::WantJsonLine(n, range, wanted, least));
+        j["words"] = kor::odds::WantTableRow(n, range, wanted, least);
+        return Reply(Dump(j));
+    } catch (const kor::odds::FieldSettingError& e) {
+        return ErrorReply(e.message);
+    }
+}
+
+// Opens the show of battle n from one start: the what-if with its seed set
+// to `start`, seekable as korweb_play's; the same reply.
+EMSCRIPTEN_KEEPALIVE const char* korweb_play_start(int n, int start, const char* sets) {
+    Session& s = TheSession();
+    s.show.reset();
+    s.moment = {};
+    try {
+        kor::BattleRecord record = WhatIf(s, n, sets);
+        record.seed = start;
+        return OpenShow(s, record);
+    } catch (const Refused& r) {
+        return Reply(Dump(nlohmann::ordered_json{{"ticks", 0}, {"ms", 0}, {"error", r.message}}));
+    }
+}
+
+// {"tick": T}: the first tick after which the course from `start` differs
+// from the what-if's own (its own seed) in any ship's shields, damage, crew,
+// fighters, torpedoes or position; {"tick": null} when it never does.
+EMSCRIPTEN_KEEPALIVE const char* korweb_parting_tick(int n, int start, const char* sets) {
+    Session& s = TheSession();
+    try {
+        const kor::BattleRecord record = WhatIf(s, n, sets);
+        std::unique_ptr<kor::Viewer> started;
+        try {
+            started = kor::odds::StartQuietViewer(record, s.folder.count, FolderFiles(s));
+        } catch (const kor::FatalError&) {
+            // No course of it gets past the start: none parts from another.
+            return Reply(Dump(nlohmann::ordered_json{{"tick", nullptr}}));
+        }
+        const std::optional<int> tick = kor::odds::PartingTick(*started, record.seed, start);
+        return Reply(Dump(nlohmann::ordered_json{{"tick", tick ? nlohmann::ordered_json(*tick) : nullptr}}));
+    } catch (const Refused& r) {
+        return ErrorReply(r.message);
+    }
+}
+
+// {"link": the text after "#b="}: the what-if of battle n and the weapon
+// records its show reads (viewer/odds/share_link.h).
+EMSCRIPTEN_KEEPALIVE const char* korweb_share_link(int n, const char* sets) {
+    Session& s = TheSession();
+    try {
+        const kor::BattleRecord record = WhatIf(s, n, sets);
+        return Reply(Dump(nlohmann::ordered_json{
+            {"link", kor::odds::ShareLinkText(kor::odds::ShareBattle(record, FolderFiles(s)))}}));
+    } catch (const Refused& r) {
+        return ErrorReply(r.message);
+    } catch (const kor::FatalError& e) {
+        return ErrorReply(e.what());
+    }
+}
+
+// Opens the battle of a link (the text after "#b=") as a game folder of one
+// battle: its record, the weapon tables of its records, and the pictures and
+// font of the bundled demo when the page has put its files in /demo/ (named
+// in "borrowed"). Replies as korweb_open does, with "borrowed"; a damaged or
+// cut link is refused with {"error"} and leaves nothing open.
+EMSCRIPTEN_KEEPALIVE const char* korweb_open_share(const char* text) {
+    Session& s = TheSession();
+    s.show.reset();
+    s.moment = {};
+    kor::odds::SharedBattle shared;
+    try {
+        shared = kor::odds::ReadShareLink(text == nullptr ? "" : text);
+    } catch (const kor::odds::ShareLinkError& e) {
+        s.folder = {};
+        s.files.reset();
+        return Reply(Dump(nlohmann::ordered_json{{"file", ""}, {"count", 0}, {"warnings", nlohmann::ordered_json::array()},
+                                                 {"borrowed", nlohmann::ordered_json::array()}, {"error", e.message}}));
+    }
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::remove_all(kGameDir, ignored);
+    fs::create_directories(kGameDir, ignored);
+    const kor::RecordBytes record = kor::EncodeRecord(shared.record);
+    std::vector<unsigned char> battle_file{1, 0};  // a count of one battle
+    battle_file.insert(battle_file.end(), record.begin(), record.end());
+    const std::string dir = kGameDir;
+    WriteFile(dir + kSharedBattleFile, battle_file);
+    WriteFile(dir + kor::kBeamSpecFileName, kor::odds::BeamTableBytes(shared));
+    WriteFile(dir + kor::kTorpSpecFileName, kor::odds::TorpedoTableBytes(shared));
+    std::vector<std::string> names{kSharedBattleFile, kor::kBeamSpecFileName, kor::kTorpSpecFileName};
+    nlohmann::ordered_json borrowed = nlohmann::ordered_json::array();
+    for (const char* name : {kor::kFontFileName, kor::kPictureFileName}) {
+        if (!fs::is_regular_file(std::string(kDemoDir) + name, ignored)) continue;
+        fs::copy_file(std::string(kDemoDir) + name, dir + name, fs::copy_options::overwrite_existing, ignored);
+        names.push_back(name);
+        borrowed.push_back(name);
+    }
+    s.folder = korweb::OpenGameFolder(kGameDir, names);
+    s.files.reset();
+    nlohmann::ordered_json j = FolderReply(s.folder);
+    j["borrowed"] = borrowed;
+    return Reply(Dump(j));
 }
 
 // The screen `ms` after the show's start into korweb_frame(); returns its tick.
@@ -234,5 +507,149 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_game_files() {
 
 // 640x480 RGBA pixels of the last drawn screen.
 EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_frame() { return TheSession().frame.data(); }
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------
+// The GIF of a range of a show, as korgif --from FROM --to TO --scale SCALE
+// writes it (to -1: to the outcome, as korgif without --to). korweb_gif
+// starts it and returns {"error"}; korweb_gif_step then works on it for
+// about `ms` milliseconds a call, so that the page stays responsive, and
+// returns {"tick": the tick the show stands after, "done", "error"} (a range
+// beyond the show's end is an error of the step that finds the end); once
+// done, korweb_gif_data() holds its korweb_gif_size() bytes.
+namespace {
+
+constexpr int kGifMaxScale = 4;
+constexpr int kGifHoldCs = 300;        // korgif's: the last frame stays 3 seconds
+constexpr size_t kGifLinesAStep = 32;  // a millisecond or two of writing at the largest scale
+
+std::string GifRangeProblem(int from, int to, int scale) {
+    if (scale < 1 || scale > kGifMaxScale) return "the scale is 1 to " + std::to_string(kGifMaxScale);
+    if (from < 0 || from > kor::kTickLimit || to < kor::gif::kShowEnd || to > kor::kTickLimit)
+        return "a tick is 0 to " + std::to_string(kor::kTickLimit);
+    if (to != kor::gif::kShowEnd && from > to)
+        return "tick " + std::to_string(from) + " comes after tick " + std::to_string(to);
+    return {};
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* korweb_gif(int n, int from, int to, int scale) {
+    Session& s = TheSession();
+    s.gif.reset();
+    s.gif_bytes.clear();
+    nlohmann::ordered_json j;
+    j["error"] = GifRangeProblem(from, to, scale);
+    if (j["error"] != "") return Reply(Dump(j));
+    try {
+        const kor::BattleRecord record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
+        const int16_t count = s.folder.count;
+        const std::string dir = s.folder.dir;
+        kor::gif::ShowGifOptions o;
+        o.from = from;
+        o.to = to;
+        o.scale = scale;
+        o.hold_cs = kGifHoldCs;
+        s.gif = std::make_unique<kor::gif::ShowGif>(
+            [record, count, dir] { return kor::StartHeadlessViewer(record, count, korweb::PageGameFiles(dir)); }, o);
+    } catch (const kor::FatalError& e) {
+        j["error"] = e.what();
+    }
+    return Reply(Dump(j));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* korweb_gif_step(double ms) {
+    Session& s = TheSession();
+    nlohmann::ordered_json j;
+    j["tick"] = s.gif ? s.gif->tick() : 0;
+    j["done"] = false;
+    j["error"] = "";
+    if (!s.gif) {
+        j["error"] = "no GIF is being made";
+        return Reply(Dump(j));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    try {
+        // The outcome, the longest step by far, begins a call of its own.
+        bool first = true;
+        while (!(s.gif->outcome_next() && !first) && s.gif->step(kGifLinesAStep) &&
+               std::chrono::steady_clock::now() < until)
+            first = false;
+        j["tick"] = s.gif->tick();
+        if (s.gif->done()) {
+            s.gif_bytes = s.gif->take_bytes();
+            s.gif.reset();
+            j["done"] = true;
+        }
+    } catch (const std::exception& e) {
+        s.gif.reset();
+        j["error"] = e.what();
+    }
+    return Reply(Dump(j));
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_gif_data() { return TheSession().gif_bytes.data(); }
+EMSCRIPTEN_KEEPALIVE int korweb_gif_size() { return int(TheSession().gif_bytes.size()); }
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// The show's events, for the seek bar's marks and the page's list of them.
+
+namespace {
+
+// The page's name of an event's kind.
+const char* EventKindName(kor::ShowEventKind kind) {
+    using K = kor::ShowEventKind;
+    switch (kind) {
+        case K::hit: return "hit";
+        case K::shields_down: return "shields_down";
+        case K::fighter_launched: return "fighter_launched";
+        case K::torpedo_fired: return "torpedo_fired";
+        case K::torpedo_hit: return "torpedo_hit";
+        case K::destroyed: return "destroyed";
+        case K::captured: return "captured";
+        case K::planet_fallen: return "planet_fallen";
+        case K::tick_limit: return "tick_limit";
+    }
+    return "";
+}
+
+}  // namespace
+
+extern "C" {
+
+// Battle n's marked events, [{"tick", "kind", "side"}] in the order they
+// happened: from the open show when n is its battle, else from a run of its
+// own.
+EMSCRIPTEN_KEEPALIVE const char* korweb_events(int n) {
+    Session& s = TheSession();
+    nlohmann::ordered_json events = nlohmann::ordered_json::array();
+    try {
+        const kor::BattleFile f = kor::OpenReadOnlyFile(s.folder.battle_file);
+        const kor::RecordBytes bytes = kor::ReadRecordBytes(f, n);
+        const bool open = s.show && kor::EncodeRecord(s.show->before_set_up->battle) == bytes;
+        const std::vector<kor::ShowEvent> all =
+            open ? s.show->events : korweb::ShowEventsOf(kor::DecodeRecord(bytes), s.folder.count, s.folder.dir);
+        for (const kor::ShowEvent& e : korweb::MarkedEvents(all))
+            events.push_back({{"tick", e.tick}, {"kind", EventKindName(e.kind)}, {"side", e.side == kor::LEFT ? "left" : "right"}});
+    } catch (const kor::FatalError&) {
+        // No such battle: no events.
+    }
+    return Reply(Dump(events));
+}
+
+// The open show's ticks in time: [t] the ms after the show's start when tick
+// t ends (0: the set-up), for the page to name the tick of any moment.
+EMSCRIPTEN_KEEPALIVE const char* korweb_tick_ends() {
+    Session& s = TheSession();
+    nlohmann::ordered_json ends = nlohmann::ordered_json::array();
+    if (s.show)
+        for (const int64_t ns : s.show->tick_end_ns) ends.push_back(double(ns - s.show->start_ns) / 1e6);
+    return Reply(Dump(ends));
+}
 
 }  // extern "C"

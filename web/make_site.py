@@ -135,13 +135,21 @@ def write_single_file(site, out):
     with open(os.path.join(demo_dir, 'files.json'), encoding='utf-8') as fh:
         demo_names = json.load(fh)
     bundle = {'wasm': read_b64(os.path.join(site, 'korweb.wasm')),
-              'demo': {name: read_b64(os.path.join(demo_dir, name)) for name in demo_names}}
+              'demo': {name: read_b64(os.path.join(demo_dir, name)) for name in demo_names},
+              'outcomes': inline_text(read('outcomes.js'), 'script')}
     style = inline_text(read('player.css'), 'style')
     engine = inline_text(read('korweb.js'), 'script')
     page = inline_text(read('player.js'), 'script')
+    gif = inline_text(read('gif.js'), 'script')
+    odds = inline_text(read('odds.js'), 'script')
+    # The odds workers are made from the engine's text and their own (a
+    # worker cannot be made from a file's address): their script is held
+    # as data, not run, and needs no hash.
+    odds_worker = inline_text(read('odds-worker.js'), 'script')
     icon_url = 'data:image/png;base64,' + read_b64(os.path.join(site, 'icon-192.png'))
-    policy = ("default-src 'none'; script-src %s %s 'wasm-unsafe-eval'; style-src %s; img-src blob: data:"
-              % (sha256_source(engine), sha256_source(page), sha256_source(style)))
+    policy = ("default-src 'none'; script-src %s %s %s %s 'wasm-unsafe-eval'; style-src %s; img-src blob: data:; "
+              "worker-src blob:"
+              % (sha256_source(engine), sha256_source(gif), sha256_source(page), sha256_source(odds), sha256_source(style)))
 
     html = read('index.html')
     swaps = [
@@ -152,9 +160,12 @@ def write_single_file(site, out):
         (r'<link rel="apple-touch-icon"[^>]*>\n', ''),
         (r'<link rel="stylesheet" href="player.css">', '<style>%s</style>' % style),
         (r'<script src="korweb.js"></script>',
-         '<script type="application/json" id="korweb-bundle">%s</script>\n<script>%s</script>'
+         '<script type="application/json" id="korweb-bundle">%s</script>\n<script id="korweb-engine">%s</script>'
          % (json.dumps(bundle), engine)),
+        (r'<script src="gif.js"></script>', '<script>%s</script>' % gif),
         (r'<script src="player.js"></script>', '<script>%s</script>' % page),
+        (r'<script src="odds.js"></script>',
+         '<script type="text/plain" id="korweb-odds-worker">%s</script>\n<script>%s</script>' % (odds_worker, odds)),
     ]
     for pattern, replacement in swaps:
         html, n = re.subn(pattern, lambda _: replacement, html, count=1)

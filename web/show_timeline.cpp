@@ -18,6 +18,27 @@ using kor::Viewer;
 
 namespace {
 
+// The canvas's bytes of each attribute, as one word to store and compare.
+std::array<uint32_t, 16> RgbaWords(const kor::ScreenSurface& s) {
+    const kor::RgbaTable table = kor::AttributeRgbaTable(s);
+    std::array<uint32_t, 16> rgba;
+    static_assert(sizeof rgba == sizeof table);
+    std::memcpy(rgba.data(), table.data(), sizeof rgba);
+    return rgba;
+}
+
+// Whether two rows of attribute pixels are the same, a word at a time.
+bool SameRow(const uint8_t* a, const uint8_t* b) {
+    static_assert(kor::kScreenW % 8 == 0);
+    for (int x = 0; x < kor::kScreenW; x += 8) {
+        uint64_t u, w;
+        std::memcpy(&u, a + x, 8);
+        std::memcpy(&w, b + x, 8);
+        if (u != w) return false;
+    }
+    return true;
+}
+
 // A copy of a Viewer that plays on by itself: no presenter, no keys, nobody
 // watching.
 Viewer Detached(const Viewer& v) {
@@ -49,17 +70,31 @@ private:
     ShowTimeline& t_;
 };
 
+// Hears the show's events and nothing else.
+class EventsHeard : public kor::ShowObserver {
+public:
+    void event(const kor::ShowEvent& e) override { events.push_back(e); }
+    std::vector<kor::ShowEvent> events;
+};
+
 // Keeps the frame that the window shows at one virtual time: the one presented
 // at a frame time at or before it, with the next frame time after it. Once
 // kept, the show has nothing more to give and is asked to stop.
 class MomentCapture : public kor::ShowObserver {
 public:
-    MomentCapture(const Viewer& v, int64_t at_ns, RgbaFrame& out, int64_t frame_in_out)
-        : v_(v), at_ns_(at_ns), out_(out), frame_in_out_(frame_in_out) {}
+    // `taken`: what the frame in `out` was taken from, kept up to date.
+    MomentCapture(const Viewer& v, int64_t at_ns, RgbaFrame& out, int64_t frame_in_out, TakenScreen& taken)
+        : v_(v), at_ns_(at_ns), out_(out), frame_in_out_(frame_in_out), taken_(taken) {}
 
     void frame(const kor::ScreenSurface& s, int64_t frame_time_ns) override {
         if (frame_time_ns > at_ns_ || s.clock.next_frame_ns <= at_ns_) return;
-        if (frame_time_ns != frame_in_out_) changed = TakeRgba(s, out_);
+        if (frame_time_ns != frame_in_out_) {
+            const bool out_is_taken = frame_in_out_ != -1 && taken_.frame_ns == frame_in_out_;
+            changed = TakeRgba(s, out_, out_is_taken ? &taken_ : nullptr);
+            taken_.pixels.assign(s.pixels.begin(), s.pixels.end());
+            taken_.colours = RgbaWords(s);
+            taken_.frame_ns = frame_time_ns;
+        }
         tick = v_.combat.tick;
         frame_ns = frame_time_ns;
         request_stop();
@@ -74,19 +109,20 @@ private:
     int64_t at_ns_;
     RgbaFrame& out_;
     int64_t frame_in_out_;
+    TakenScreen& taken_;
 };
 
 }  // namespace
 
-ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out) {
-    // The canvas's bytes of each attribute, as one word to store and compare.
-    const kor::RgbaTable table = kor::AttributeRgbaTable(s);
-    std::array<uint32_t, 16> rgba;
-    std::memcpy(rgba.data(), table.data(), sizeof rgba);
+ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out, const TakenScreen* before) {
+    const std::array<uint32_t, 16> rgba = RgbaWords(s);
+    const bool same_colours = before && !before->pixels.empty() && before->colours == rgba;
     ChangedRows changed;
-    const uint8_t* src = s.pixels.data();
-    uint8_t* dst = out.data();
     for (int y = 0; y < kor::kScreenH; ++y) {
+        const size_t row = size_t(y) * kor::kScreenW;
+        const uint8_t* src = s.pixels.data() + row;
+        if (same_colours && SameRow(src, before->pixels.data() + row)) continue;
+        uint8_t* dst = out.data() + row * 4;
         uint32_t differs = 0;
         for (int x = 0; x < kor::kScreenW; ++x, ++src, dst += 4) {
             uint32_t old;
@@ -120,31 +156,71 @@ ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const st
     return t;
 }
 
+std::vector<kor::ShowEvent> MarkedEvents(const std::vector<kor::ShowEvent>& events) {
+    std::vector<kor::ShowEvent> marked;
+    bool hit[3] = {};  // by side: LEFT, RIGHT
+    for (const kor::ShowEvent& e : events) {
+        if (e.kind == kor::ShowEventKind::hit) {
+            if (hit[e.side]) continue;
+            hit[e.side] = true;
+        }
+        marked.push_back(e);
+    }
+    return marked;
+}
+
+std::vector<kor::ShowEvent> ShowEventsOf(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix) {
+    auto v = kor::StartHeadlessViewer(battle, count, PageGameFiles(resource_prefix));
+    EventsHeard heard;
+    try {
+        kor::PlayHeadless(*v, &heard);
+    } catch (const kor::FatalError&) {
+        // The events up to the viewer's message.
+    }
+    return std::move(heard.events);
+}
+
 Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t frame_in_out) {
     ns = std::clamp<int64_t>(ns, 0, t.end_ns);
     const int64_t at = t.start_ns + ns;
-    // The latest snapshot whose next frame comes at or before the moment: the
-    // frame of the moment is presented after it.
+    // The latest copy of the Viewer whose next frame comes at or before the
+    // moment: the frame of the moment is presented after it.
     const Viewer* from = t.before_set_up.get();
     for (const Viewer& s : t.snapshots) {
         if (s.screen.clock.next_frame_ns > at) break;
         from = &s;
     }
-    Viewer v = Detached(*from);
-    MomentCapture capture(v, at, out, frame_in_out);
+    for (const Viewer* kept : {t.recent.from.get(), t.recent.stopped.get()})
+        if (kept && kept->screen.clock.now_ns > from->screen.clock.now_ns && kept->screen.clock.next_frame_ns <= at) from = kept;
+    auto v = std::make_unique<Viewer>(Detached(*from));
+    MomentCapture capture(*v, at, out, frame_in_out, t.recent.taken);
     // From the closing wait on, the window shows the screen after the outcome.
     kor::ShowObserver* watcher = ns < t.end_ns ? &capture : nullptr;
+    bool stopped_with_error = false;
     try {
-        if (from == t.before_set_up.get()) kor::PlayHeadless(v, watcher);
-        else kor::PlayOnHeadless(v, watcher);
+        if (from == t.before_set_up.get()) kor::PlayHeadless(*v, watcher);
+        else kor::PlayOnHeadless(*v, watcher);
     } catch (const kor::FatalError&) {
         // The show stops here with the viewer's message: its screen as it
         // stands, unless the moment's frame came before.
+        stopped_with_error = true;
     }
-    if (capture.stop_requested()) return {ns, capture.tick, false, capture.frame_ns, capture.changed};
-    // Past the last frame: the screen after the outcome, waiting for its key.
-    const ChangedRows changed = TakeRgba(v.screen, out);
-    return {ns, std::max<int16_t>(v.combat.tick, 0), t.error.empty(), -1, changed};
+    if (!capture.stop_requested()) {
+        // Past the last frame: the screen after the outcome, waiting for its key.
+        const ChangedRows changed = TakeRgba(v->screen, out);
+        return {ns, std::max<int16_t>(v->combat.tick, 0), t.error.empty(), -1, changed};
+    }
+    // A frame of the fight stops the show after its tick, between two ticks
+    // (a frame of the outcome, after the last tick, does not): the next
+    // moments start from there, or from where this one started.
+    const Moment m{ns, capture.tick, false, capture.frame_ns, capture.changed};
+    if (!stopped_with_error && capture.frame_ns <= t.tick_end_ns.back()) {
+        if (from == t.before_set_up.get()) t.recent.from.reset();  // the set-up is no place to play on from
+        else if (from == t.recent.stopped.get()) t.recent.from = std::move(t.recent.stopped);
+        else if (from != t.recent.from.get()) t.recent.from = std::make_unique<Viewer>(Detached(*from));
+        t.recent.stopped = std::move(v);
+    }
+    return m;
 }
 
 Moment ScreenAfterTick(const ShowTimeline& t, int tick, RgbaFrame& out) {

@@ -31,9 +31,18 @@ struct ChangedRows {
     void add(const ChangedRows& o) { first = std::min(first, o.first), last = std::max(last, o.last); }
 };
 
+// The attribute pixels and colours a frame was taken from.
+struct TakenScreen {
+    std::vector<uint8_t> pixels;  // empty: none
+    std::array<uint32_t, 16> colours{};  // each attribute's RGBA bytes as one word
+    int64_t frame_ns = -1;        // the window's frame time of it
+};
+
 // Fills `out` with the surface's pixels in the colours their attributes show
-// now, and says which rows of it changed.
-ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out);
+// now, and says which rows of it changed. Given what `out` was taken from,
+// it converts only the rows whose attribute pixels differ from it (every row
+// when the colours differ).
+ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out, const TakenScreen* before = nullptr);
 
 constexpr int kSnapshotTicks = 25;
 
@@ -48,11 +57,32 @@ struct ShowTimeline {
     int16_t last_tick = 0;
     std::vector<kor::ShowEvent> events;  // in the order they happened, each with its tick and side
     std::string error;  // the viewer's message when the show stops with one
+
+    // The Viewers of the last moment drawn, both between two ticks: the one
+    // its run started from and the one it stopped at. The moments after it,
+    // as a show playing on asks for them, are drawn from these rather than
+    // from the snapshot before them, a tick of playing at most.
+    // And what the last frame drawn was taken from, so that the next one
+    // converts only the rows that changed.
+    struct RecentRun {
+        std::unique_ptr<kor::Viewer> from, stopped;
+        TakenScreen taken;
+    };
+    mutable RecentRun recent;
 };
 
 // Plays the battle's show once (as a freshly started viewer plays it when it is
 // chosen in a browser over `count` battles) and keeps what any later moment needs.
 ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix);
+
+// The events a seek bar marks, in the order they happened: each side's first
+// hit and every other event (the hits after the first are the fight itself,
+// too many to mark one by one).
+std::vector<kor::ShowEvent> MarkedEvents(const std::vector<kor::ShowEvent>& events);
+
+// The events of the battle's show, as LayOutShow keeps them, without keeping
+// the rest.
+std::vector<kor::ShowEvent> ShowEventsOf(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix);
 
 // Where a drawn moment stands.
 struct Moment {
@@ -65,7 +95,8 @@ struct Moment {
 
 // The frame the window shows `ns` after the show's start (clamped to the show).
 // When `out` holds the window's frame of time `frame_in_out` already, and that
-// is the frame of the moment, `out` is left as it is.
+// is the frame of the moment, `out` is left as it is; when it is another frame
+// this timeline drew last, only the rows that differ from it are drawn anew.
 Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t frame_in_out = -1);
 // The screen after tick `tick` (0: after the set-up; clamped to the last tick),
 // as korgif --still draws it.

@@ -40,6 +40,14 @@ constexpr bool kUnderAddressSanitizer = false;
 Surroundings WithTmpdir(const char* dir) {
     return kor::test::Prepared([dir] { ::setenv("TMPDIR", dir, 1); });
 }
+// ... and korsim's drawing show, the benchmark's reference, which passes its
+// pictures through a private scratch file there.
+Surroundings WithTmpdirAndDrawing(const char* dir) {
+    return kor::test::Prepared([dir] {
+        ::setenv("TMPDIR", dir, 1);
+        ::setenv("KORSIM_DRAWING_SHOW", "1", 1);
+    });
+}
 Surroundings WithAlarm() {
     return kor::test::Prepared([] { ::alarm(30); });
 }
@@ -72,10 +80,14 @@ TEST_F(Errors, EachSaysWhatHappenedAndWhatToDo) {
         std::string message;  // on stderr
         bool no_output = true;  // nothing on standard output, no x.png written
     } cases[] = {
-        {"a TMPDIR that is not there, before any battle", "korsim", {"battles.svr"}, {}, WithTmpdir("/nonexistent"),
-         2, "korsim: TMPDIR /nonexistent cannot take a private scratch file"},
+        // The tools keep their pictures' round trips in memory: TMPDIR is
+        // never used, so one that is not there is no matter.
+        {"a TMPDIR that is not there, korsim", "korsim", {"battles.svr"}, {}, WithTmpdir("/nonexistent"), 0, "",
+         false},
         {"a TMPDIR that is not there, korgif", "korgif", {"--still", "0", "battles.svr", "1", "x.png"}, {},
-         WithTmpdir("/nonexistent"), 2, "korgif: TMPDIR /nonexistent cannot take a private scratch file"},
+         WithTmpdir("/nonexistent"), 0, "", false},
+        {"a TMPDIR that is not there, the drawing show, before any battle", "korsim", {"battles.svr"}, {},
+         WithTmpdirAndDrawing("/nonexistent"), 2, "korsim: TMPDIR /nonexistent cannot take a private scratch file"},
         {"FILE a named pipe without a writer", "korsim", {"pipe.svr"},
          [&](const fs::path& dir) { return fifo(dir / "pipe.svr"); }, WithAlarm(), 2,
          "cannot read pipe.svr: Not a regular file (a named pipe)"},

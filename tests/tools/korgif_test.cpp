@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/tools/tools_fixture.h"
+#include "viewer/gif/show_gif.h"
 #include "viewer/headless_show.h"
 
 namespace tools_test {
@@ -361,6 +362,128 @@ TEST_F(Korgif, StillIsTheScreenAfterThatTick) {
     EXPECT_EQ(beyond.status, 2);
     EXPECT_NE(beyond.err.find("ends at tick " + std::to_string(last_tick)), std::string::npos) << beyond.err;
     EXPECT_FALSE(fs::exists(dir_ / "no.png"));
+}
+
+// The virtual time at which every tick ends (0: the set-up).
+class TickEnds : public kor::ShowObserver {
+public:
+    void tick_ended(const kor::Viewer& v) override {
+        ns.resize(size_t(v.combat.tick) + 1, v.screen.clock.now_ns);
+        ns[size_t(v.combat.tick)] = v.screen.clock.now_ns;
+    }
+    void closing_wait(const kor::Viewer& v) override { closing_ns = v.screen.clock.now_ns; }
+    std::vector<int64_t> ns;
+    int64_t closing_ns = 0;
+};
+
+TEST_F(Korgif, RangeFromTickToTick) {
+    const Reference ref = Play(1);
+    const int last = ref.end->combat.tick;
+    ASSERT_GT(last, 250);
+    TickEnds ends;
+    auto timed = kor::StartHeadlessViewer(records_[0], count(), Prefix());
+    kor::PlayHeadless(*timed, &ends);
+    auto after_tick = [&](int tick) {
+        auto v = kor::StartHeadlessViewer(records_[0], count(), Prefix());
+        kor::StopAfterTick stop{int16_t(tick)};
+        kor::PlayHeadless(*v, &stop);
+        return SurfaceRgb(v->screen);
+    };
+    ASSERT_EQ(RunTool(dir_, "korgif", {"battles.dat", "1", "whole.gif"}).status, 0);
+    const Bytes whole = ReadBytes(dir_ / "whole.gif");
+
+    struct Case {
+        std::vector<std::string> range;
+        int from, to;  // -1: the outcome
+    };
+    const Case cases[] = {
+        {{"--from", "0", "--to", "end"}, 0, -1},
+        {{"--from", "100", "--to", "250"}, 100, 250},
+        {{"--to", "150"}, 0, 150},
+        {{"--from", std::to_string(last)}, last, -1},
+        {{"--from", "200", "--to", "200"}, 200, 200},
+        {{"--from", "0", "--to", std::to_string(last)}, 0, last},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.range) joined += a + " ";
+        SCOPED_TRACE(joined);
+        std::vector<std::string> args = c.range;
+        args.insert(args.end(), {"battles.dat", "1", "range.gif"});
+        const RunResult r = RunTool(dir_, "korgif", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (c.from == 0 && c.to < 0) {
+            // The whole show, as without the options.
+            EXPECT_EQ(ReadBytes(dir_ / "range.gif"), whole);
+            continue;
+        }
+        const Gif gif = ReadGif(dir_ / "range.gif");
+        ASSERT_FALSE(gif.images.empty());
+        // From the screen after the first tick to the screen after the last
+        // (or the outcome), in the show's paced time between the two.
+        GifPlayer player(gif);
+        player.show(0);
+        EXPECT_TRUE(player.rgb() == after_tick(c.from)) << "first frame";
+        for (size_t k = 1; k < gif.images.size(); ++k) player.show(k);
+        EXPECT_TRUE(player.rgb() == (c.to < 0 ? SurfaceRgb(ref.end->screen) : after_tick(c.to))) << "last frame";
+        const int64_t end_ns = c.to < 0 ? ends.closing_ns : ends.ns.at(size_t(c.to));
+        EXPECT_NEAR(gif.total_cs(), double(end_ns - ends.ns.at(size_t(c.from))) / 1e7 + 300, 4.0);
+        if (c.from == c.to) {
+            EXPECT_EQ(gif.images.size(), 1u);
+        }
+    }
+
+    // The range beyond the show, backwards, or not ticks: refused before
+    // anything is written.
+    const std::string beyond = std::to_string(last + 1);
+    struct Refusal {
+        std::vector<std::string> range;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {{"--to", beyond}, "--to " + beyond + ": battle 1 ends at tick " + std::to_string(last) + ", before tick " + beyond},
+        {{"--from", beyond}, "--from " + beyond + ": battle 1 ends at tick " + std::to_string(last)},
+        {{"--from", "300", "--to", "100"}, "--from 300 comes after --to 100"},
+        {{"--from", "end"}, "--from takes a tick from 0 to 2000, not \"end\""},
+        {{"--to", "2001"}, "--to takes a tick from 0 to 2000 or \"end\", not \"2001\""},
+        {{"--from", "-5"}, "--from"},
+        {{"--still", "5", "--to", "10"}, "--from and --to are for a GIF, not for --still"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = c.range;
+        args.insert(args.end(), {"battles.dat", "1", "no.gif"});
+        const RunResult r = RunTool(dir_, "korgif", args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "no.gif"));
+    }
+}
+
+// However its work is cut into steps (a page takes a few lines of an image
+// at a time), the library writes the very file korgif writes.
+TEST_F(Korgif, StepsMakeTheSameFile) {
+    ASSERT_EQ(RunTool(dir_, "korgif", {"--from", "20", "--to", "120", "--scale", "3", "battles.dat", "2", "tool.gif"})
+                  .status,
+              0);
+    for (const size_t lines : {size_t(1), size_t(7), size_t(1000)}) {
+        SCOPED_TRACE(lines);
+        kor::gif::ShowGifOptions o;
+        o.from = 20;
+        o.to = 120;
+        o.scale = 3;
+        kor::gif::ShowGif gif([&] { return kor::StartHeadlessViewer(records_[1], count(), Prefix()); }, o);
+        int steps = 0, tick = 0;
+        while (gif.step(lines)) {
+            ++steps;
+            EXPECT_GE(gif.tick(), tick);
+            tick = gif.tick();
+        }
+        EXPECT_EQ(gif.tick(), 120);
+        EXPECT_GT(steps, 100);
+        const std::vector<unsigned char> bytes = gif.take_bytes();
+        EXPECT_TRUE(bytes == ReadBytes(dir_ / "tool.gif"));
+    }
 }
 
 TEST_F(Korgif, Errors) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <tuple>
@@ -257,7 +258,9 @@ TEST_F(Odds, AnyNumberOfJobsGivesTheReportOfOne) {
     const fs::path few_file = File(few, "few.dat");
 
     const std::vector<std::vector<std::string>> kModes = {
-        {file.string()}, {"--json", file.string()}, {"--odds", few_file.string()}, {"--odds", "--json", few_file.string()}};
+        {file.string()}, {"--json", file.string()}, {"--odds", few_file.string()}, {"--odds", "--json", few_file.string()},
+        {"--sweep", "right.crew=100..180:40", "--want", "right captured>=1", few_file.string()},
+        {"--json", "--sweep", "left.crew=1..3", "--want", "left captured>=119", few_file.string()}};
     for (const auto& mode : kModes) {
         std::vector<std::string> one = {"--jobs", "1"};
         one.insert(one.end(), mode.begin(), mode.end());
@@ -279,6 +282,100 @@ TEST_F(Odds, AnyNumberOfJobsGivesTheReportOfOne) {
         ASSERT_TRUE(full.exited);
         EXPECT_EQ(full.status, 2);
         EXPECT_NE(full.err.find("cannot write the report"), std::string::npos) << full.err;
+    }
+}
+
+// A sweep's line for each value is the --odds line of a run with that value
+// --set (after the run's own settings), naming the field and value; --want
+// ends each battle with what a loop over those runs finds.
+TEST_F(Odds, ASweepIsTheOddsOfEachValueAndItsWantWhatALoopOverSetFinds) {
+    const std::vector<kor::BattleRecord> battles = {VariedBattles()[0], VariedBattles()[2]};
+    const fs::path file = File(battles, "sweep.dat");
+    const std::vector<int> values = {40, 110, 180, 250};
+    const std::vector<std::string> own = {"--set", "right.crew=5", "--set", "left.ammo=20"};  // right.crew: swept over
+    // korsim with the run's own settings, then FILE and the battle numbers
+    // `n` (none: every battle).
+    auto run = [&](std::vector<std::string> args, const std::string& n = "") {
+        args.insert(args.begin(), own.begin(), own.end());
+        args.push_back(file.string());
+        if (!n.empty()) args.insert(args.end(), {n, n});
+        const RunResult r = RunTool(dir_, "korsim", args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return Lines(r.out);
+    };
+    const ScopedEnv utf8("LC_ALL", "C.UTF-8");
+    // The loop over --set: each battle's odds at each value.
+    std::map<int, std::vector<json>> odds;   // by battle
+    std::vector<std::string> json_lines, table_rows;
+    for (int n = 1; n <= 2; ++n)
+        for (const int v : values) {
+            const std::string set = "right.crew=" + std::to_string(v), b = std::to_string(n);
+            const std::string line = run({"--odds", "--json", "--set", set}, b).at(0);
+            odds[n].push_back(json::parse(line));
+            json_lines.push_back("{\"field\":\"right.crew\",\"value\":" + std::to_string(v) + "," + line.substr(1));
+            std::string label = set;
+            label.resize(std::string("right.crew=250").size(), ' ');
+            table_rows.push_back(label + run({"--odds", "--set", set}, b).at(0));
+        }
+    const std::string range = "right.crew=40..300:70";  // 300 is not reached
+    EXPECT_EQ(run({"--json", "--sweep", range}), json_lines);
+    EXPECT_EQ(run({"--sweep", range}), table_rows);
+
+    // Every result that comes, wanted at its highest count and one above it.
+    for (int n = 1; n <= 2; ++n) {
+        std::map<std::string, int> most;
+        for (const json& line : odds[n])
+            for (const auto& [result, count] : line["odds"].items()) most[result] = std::max(most[result], count.get<int>());
+        ASSERT_GT(most.size(), 0u);
+        for (const auto& [result, top] : most)
+            for (const int k : {top, top + 1}) {
+                if (k > 119) continue;
+                std::optional<int> least;
+                for (size_t i = 0; i < values.size() && !least; ++i)
+                    if (odds[n][i]["odds"].value(result, 0) >= k) least = values[i];
+                const std::string b = std::to_string(n), want = result + ">=" + std::to_string(k);
+                const std::vector<std::string> lines = run({"--json", "--sweep", range, "--want", want}, b);
+                ASSERT_EQ(lines.size(), values.size() + 1) << want;
+                const json end = json::parse(lines.back());
+                EXPECT_EQ(end["battle"], n);
+                EXPECT_EQ(end["want"], (json{{"result", result}, {"at_least", k}}));
+                EXPECT_EQ(end["least"], least ? json(*least) : json(nullptr)) << n << " " << want;
+                EXPECT_EQ(end["most"]["count"], top) << want;
+                const std::string words = run({"--sweep", range, "--want", want}, b).back();
+                const std::string wanted = result + " in at least " + std::to_string(k) + " of 119 starts";
+                EXPECT_EQ(words.rfind(least ? "battle " + b + ": the least right.crew for " + wanted + " is " +
+                                                  std::to_string(*least) + " ("
+                                            : "battle " + b + ": no right.crew from 40 to 300 gives " + wanted + " (at most " +
+                                                  std::to_string(top) + ", at ",
+                                      0),
+                          0u)
+                    << words;
+            }
+    }
+}
+
+TEST_F(Odds, BadSweepsAndWantsAreUsageErrorsThatSayWhy) {
+    const fs::path file = File({VariedBattles()[0]}, "one.dat");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--sweep", "left.crew=9..1"}, "korsim: --sweep left.crew=9..1: the range left.crew=9..1 runs down"},
+        {{"--sweep", "left.crew=1..1001"}, "has 1001 values; a sweep plays at most 1000"},
+        {{"--sweep", "left.crew=1..9:0"}, "the step of a range is a number from 1 to 2147483647, not \"0\""},
+        {{"--sweep", "left.nmae=1..9"}, "a battle record has no field \"left.nmae\""},
+        {{"--sweep", "right.name=1..9"}, "right.name holds a name: a sweep runs over a number field"},
+        {{"--sweep", "left.crew=1..9", "--want", "right sunk>=3"}, "korsim: --want right sunk>=3: no show ends in \"right sunk\""},
+        {{"--sweep", "left.crew=1..9", "--want", "right destroyed>=200"}, "a count of starts from 1 to 119, not \"200\""},
+        {{"--want", "right destroyed>=3"}, "korsim: --want needs --sweep"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(file.string());
+        const RunResult r = RunTool(dir_, "korsim", args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_TRUE(r.out.empty()) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }
 

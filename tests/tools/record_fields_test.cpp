@@ -6,16 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/tools/tools_fixture.h"
-#include "tools/record_fields.h"
+#include "viewer/odds/record_fields.h"
 #include "viewer/report/battle_report.h"
 
 namespace tools_test {
 namespace {
 
-using kor::tools::FieldSettingError;
-using kor::tools::ParseFieldSetting;
-using kor::tools::RecordField;
-using kor::tools::RecordFields;
+using kor::odds::FieldSettingError;
+using kor::odds::ParseFieldSetting;
+using kor::odds::RecordField;
+using kor::odds::RecordFields;
 
 size_t SizeOf(RecordField::Kind kind) {
     switch (kind) {
@@ -47,10 +47,10 @@ TEST(RecordFields, CoverTheRecordOnceInOrderUnderTheNamesOfTheRecordAndTheJson) 
         {"right.tube_count", 94}, {"left_shield", 96},  {"left.shield", 96}, {"right.shield", 98},
     };
     for (const auto& n : kNamed) {
-        const kor::tools::FieldSetting s = ParseFieldSetting(std::string(n.name) + "=1");
+        const kor::odds::FieldSetting s = ParseFieldSetting(std::string(n.name) + "=1");
         EXPECT_EQ(s.field->offset, n.offset) << n.name;
     }
-    const std::string list = kor::tools::RecordFieldList();
+    const std::string list = kor::odds::RecordFieldList();
     for (const RecordField& f : RecordFields()) EXPECT_NE(list.find("  " + f.name + " "), std::string::npos) << f.name;
 }
 
@@ -63,7 +63,7 @@ TEST(RecordFields, ASettingChangesItsFieldAndNothingElse) {
         const bool text = f.kind == RecordField::Kind::text;
         const std::string value = text ? "NEW NAME" : f.kind == RecordField::Kind::i32 ? "-123456789" : "-12345";
         kor::BattleRecord r = original;
-        kor::tools::ApplyFieldSetting(r, ParseFieldSetting(f.name + "=" + value));
+        kor::odds::ApplyFieldSetting(r, ParseFieldSetting(f.name + "=" + value));
         const kor::RecordBytes after = kor::EncodeRecord(r);
 
         kor::RecordBytes expected = before;
@@ -81,7 +81,7 @@ TEST(RecordFields, ASettingChangesItsFieldAndNothingElse) {
     }
 
     // Settings apply in order: a later one of the same field wins, others add up.
-    const kor::BattleRecord r = kor::tools::WithSettings(
+    const kor::BattleRecord r = kor::odds::WithSettings(
         original, {ParseFieldSetting("left.crew=5"), ParseFieldSetting("right.ammo=9"),
                    ParseFieldSetting("left.crew=6")});
     kor::BattleRecord expected = original;
@@ -127,9 +127,9 @@ TEST(RecordFields, ValuesAtAndBeyondTheEdgesOfTheirType) {
     }
     // A name of exactly 20 characters has no fill; an empty one is all blanks.
     kor::BattleRecord r = kor::ZeroRecord();
-    kor::tools::ApplyFieldSetting(r, ParseFieldSetting("right.name=ABCDEFGHIJKLMNOPQRST"));
+    kor::odds::ApplyFieldSetting(r, ParseFieldSetting("right.name=ABCDEFGHIJKLMNOPQRST"));
     EXPECT_EQ(std::string(r.right.name, 20), "ABCDEFGHIJKLMNOPQRST");
-    kor::tools::ApplyFieldSetting(r, ParseFieldSetting("right.name="));
+    kor::odds::ApplyFieldSetting(r, ParseFieldSetting("right.name="));
     EXPECT_EQ(std::string(r.right.name, 20), std::string(20, ' '));
     EXPECT_EQ(r.right.damage, 0);
 }
@@ -177,7 +177,7 @@ TEST(RecordFields, NamesAreTypedInUtf8AndHeldInCodePage437) {
             continue;
         }
         kor::BattleRecord r = kor::ZeroRecord();
-        kor::tools::ApplyFieldSetting(r, ParseFieldSetting("left.name=" + c.value));
+        kor::odds::ApplyFieldSetting(r, ParseFieldSetting("left.name=" + c.value));
         EXPECT_EQ(std::string(r.left.name, 20), c.held + std::string(20 - c.held.size(), ' '));
         // Shown again, the name reads as it was typed.
         EXPECT_EQ(kor::report::PlainName(r.left), c.value);

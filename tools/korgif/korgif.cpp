@@ -2,7 +2,11 @@
 // it, into an animated GIF, or one moment of it into a PNG.
 //
 //   korgif [options] FILE N OUT.gif
+//   korgif --from TICK --to TICK|end [options] FILE N OUT.gif
 //   korgif --still TICK|end [options] FILE N OUT.png
+//
+// --from and --to choose the part of the show the GIF holds: from the screen
+// after one tick to the screen after another (or the outcome, as without them).
 //
 // --set FIELD=VALUE (repeatable) changes the battle before it is played, as
 // korsim's --set does.
@@ -24,6 +28,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/battle_file.h"
 #include "common/binary_file.h"
@@ -31,13 +36,12 @@
 #include "common/fatal_error.h"
 #include "tools/battle_input.h"
 #include "tools/command_line.h"
-#include "tools/korgif/frame.h"
-#include "tools/korgif/frame_sampler.h"
-#include "tools/korgif/gif_stream.h"
+#include "common/game_files.h"
 #include "tools/korgif/png_still.h"
 #include "tools/korgif/progress.h"
-#include "common/game_files.h"
-#include "tools/record_fields.h"
+#include "viewer/gif/frame.h"
+#include "viewer/gif/show_gif.h"
+#include "viewer/odds/record_fields.h"
 #include "viewer/headless_show.h"
 
 namespace {
@@ -61,6 +65,7 @@ struct Options {
     std::string file, out;
     std::string battle_text;
     std::optional<std::string> still;
+    std::optional<std::string> from, to;
     std::string scale_text = "1";
     int scale = 1;
     double fps = 25;
@@ -69,14 +74,31 @@ struct Options {
     std::vector<std::string> set_texts;
 };
 
-// 0 to 2000, or -1 for "end".
-int StillTick(const std::string& text) {
-    if (text == "end") return -1;
+// 0 to 2000, or -1 for "end" where `option` takes it.
+int TickOption(const char* option, const std::string& text, bool end_too = true) {
+    if (end_too && text == "end") return -1;
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(text) > kTickLimit)
-        throw UsageError{"--still takes a tick from 0 to " + std::to_string(kTickLimit) + " or \"end\", not \"" +
-                         text + "\""};
+        throw UsageError{std::string(option) + " takes a tick from 0 to " + std::to_string(kTickLimit) +
+                         (end_too ? " or \"end\"" : "") + ", not \"" + text + "\""};
     return std::stoi(text);
+}
+
+// The part of the show the GIF holds.
+struct Range {
+    int from = 0;
+    int to = kor::gif::kShowEnd;
+};
+
+Range RangeOptions(const Options& o) {
+    if (o.still && (o.from || o.to)) throw UsageError{"--from and --to are for a GIF, not for --still"};
+    Range r;
+    if (o.from) r.from = TickOption("--from", *o.from, false);
+    if (o.to) r.to = TickOption("--to", *o.to);
+    if (r.to != kor::gif::kShowEnd && r.from > r.to)
+        throw UsageError{"--from " + std::to_string(r.from) + " comes after --to " + std::to_string(r.to) +
+                         ": the range runs from the earlier tick to the later"};
+    return r;
 }
 
 // OUT, exactly as typed, must be a name WriteOutputFile takes, and may not be
@@ -141,62 +163,39 @@ int WriteStill(const Options& o, const kor::GameFiles& files, const kor::BattleR
         kor::PlayHeadless(*v);
     }
     auto frame = std::make_unique<korgif::Frame>();
-    korgif::TakeFrame(v->screen, *frame);
+    kor::gif::TakeFrame(v->screen, *frame);
     Write(o.out, korgif::EncodePng(*frame, o.scale));
     return 0;
 }
 
-// The show's frames go to the sampler, its ticks to the progress bar; the
-// capture ends at the closing wait, on the screen after the outcome.
-class Recording : public kor::ShowObserver {
-public:
-    Recording(korgif::FrameSampler& sampler, korgif::Progress& progress, int ticks)
-        : sampler_(sampler), progress_(progress), ticks_(ticks) {}
-    void frame(const kor::ScreenSurface& s, int64_t frame_time_ns) override { sampler_.present(s, frame_time_ns); }
-    void tick_ended(const kor::Viewer& v) override {
-        if (v.combat.tick > 0) progress_.tick(v.combat.tick, ticks_);
-    }
-    void closing_wait(const kor::Viewer& v) override { closing_wait_ns = v.screen.clock.now_ns; }
-    int64_t closing_wait_ns = 0;
-
-private:
-    korgif::FrameSampler& sampler_;
-    korgif::Progress& progress_;
-    int ticks_;
-};
-
-int WriteGif(const Options& o, const kor::GameFiles& files, const kor::BattleRecord& record, int16_t count,
-             int32_t n) {
-    korgif::GifStream gif(o.scale);
-    auto frame = std::make_unique<korgif::Frame>();
-
-    // The first frame is the arena as its set-up leaves it; its time is where
-    // the show's frames start.
-    int64_t start_ns = 0;
-    {
-        auto setup = kor::StartHeadlessViewer(record, count, files);
-        kor::SetUpShowScreen(*setup);
-        start_ns = setup->screen.clock.now_ns;
-        korgif::TakeFrame(setup->screen, *frame);
-        gif.add(*frame, 0);
-    }
-
-    auto v = kor::StartHeadlessViewer(record, count, files);
+// The show, or the range of its ticks, as the window shows it, with the
+// ticks played on the progress bar.
+int WriteGif(const Options& o, const Range& range, const kor::GameFiles& files, const kor::BattleRecord& record,
+             int16_t count, int32_t n) {
     const bool show_progress = !o.quiet && isatty(STDERR_FILENO);
-    const int ticks = show_progress ? ShowLength(files, record, count) : kTickLimit;
-    korgif::Progress progress(show_progress, "korgif: battle " + std::to_string(n));
-    korgif::FrameSampler sampler(start_ns, o.speed, o.fps, [&](const korgif::Frame& f, int64_t step) {
-        gif.add(f, korgif::FrameSampler::StepCs(step, o.fps));
-    });
-    Recording recording(sampler, progress, ticks);
-    const kor::ShowEnd end = kor::PlayHeadless(*v, &recording);
-    progress.done();
-    if (end != kor::ShowEnd::outcome) throw std::logic_error("the show ended without its closing wait");
+    const bool ranged = range.from > 0 || range.to != kor::gif::kShowEnd;
+    const int ticks = show_progress || ranged ? ShowLength(files, record, count) : kTickLimit;
+    for (const auto& [option, tick] : {std::pair{"--from", range.from}, std::pair{"--to", range.to}})
+        if (tick > ticks) {
+            std::cerr << "korgif: " << option << " " << tick << ": battle " << n << " ends at tick " << ticks
+                      << ", before tick " << tick << "\n";
+            return kUsageError;
+        }
 
-    sampler.finish(recording.closing_wait_ns);
-    korgif::TakeFrame(v->screen, *frame);
-    const int64_t end_cs = korgif::FrameSampler::DisplayCs(recording.closing_wait_ns, start_ns, o.speed);
-    Write(o.out, gif.finish(*frame, end_cs, kHoldCs));
+    kor::gif::ShowGifOptions options;
+    options.from = range.from;
+    options.to = range.to;
+    options.scale = o.scale;
+    options.fps = o.fps;
+    options.speed = o.speed;
+    options.hold_cs = kHoldCs;
+    kor::gif::ShowGif gif([&] { return kor::StartHeadlessViewer(record, count, files); }, options);
+    korgif::Progress progress(show_progress, "korgif: battle " + std::to_string(n));
+    const int last = range.to == kor::gif::kShowEnd ? ticks : range.to;
+    while (gif.step(SIZE_MAX))
+        if (gif.tick() > 0) progress.tick(gif.tick(), last);
+    progress.done();
+    Write(o.out, gif.take_bytes());
     return 0;
 }
 
@@ -223,6 +222,11 @@ int main(int argc, char** argv) {
     app.add_option("--still", o.still, "write a PNG of the screen after tick TICK (0: the arena after its "
                                        "set-up; end: after the outcome)")
         ->type_name("TICK");
+    app.add_option("--from", o.from, "begin the GIF with the screen after tick TICK (default 0: the arena after "
+                                     "its set-up)")
+        ->type_name("TICK");
+    app.add_option("--to", o.to, "end the GIF with the screen after tick TICK (default end: after the outcome)")
+        ->type_name("TICK|end");
     app.add_option("--scale", o.scale_text, "pixels per screen pixel, 1 to 4 (default 1)")->type_name("N");
     app.add_option("--fps", o.fps, "at most this many frames a second, 1 to 50 (default 25)")->type_name("F");
     app.add_option("--speed", o.speed,
@@ -237,12 +241,12 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", kVersion);
     if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korgif", kUsageError)) return *end;
 
-    std::vector<kor::tools::FieldSetting> settings;
+    std::vector<kor::odds::FieldSetting> settings;
     for (const std::string& text : o.set_texts) {
         try {
-            settings.push_back(kor::tools::ParseFieldSetting(text));
-        } catch (const kor::tools::FieldSettingError& e) {
-            std::cerr << "korgif: --set " << text << ": " << e.message << "\n" << kor::tools::RecordFieldList();
+            settings.push_back(kor::odds::ParseFieldSetting(text));
+        } catch (const kor::odds::FieldSettingError& e) {
+            std::cerr << "korgif: --set " << text << ": " << e.message << "\n" << kor::odds::RecordFieldList();
             return kUsageError;
         }
     }
@@ -251,18 +255,20 @@ int main(int argc, char** argv) {
     int16_t count = 0;
     int32_t n = 0;
     int still_tick = 0;
+    Range range;
     try {
         o.scale = kor::tools::DecimalOption("--scale", o.scale_text, 1, kMaxScale);
         if (!(o.fps >= kMinFps && o.fps <= kMaxFps)) throw UsageError{"--fps must be from 1 to 50"};
         if (!(o.speed >= kMinSpeed && o.speed <= kMaxSpeed))
             throw UsageError{"--speed must be from 0.0625 (1/16) to 64"};
-        if (o.still) still_tick = StillTick(*o.still);
+        if (o.still) still_tick = TickOption("--still", *o.still);
+        range = RangeOptions(o);
         const kor::tools::BattleInput input = kor::tools::OpenBattleInput(o.file);
         count = input.count;
         n = kor::tools::BattleNumber(input, "N", o.battle_text);
-        record = kor::tools::WithSettings(kor::tools::ReadBattle(input, n), settings);
+        record = kor::odds::WithSettings(kor::tools::ReadBattle(input, n), settings);
         CheckOutput(o);
-        kor::tools::CheckRunSurroundings();
+        kor::tools::CheckRunSurroundings(false);  // every round trip in memory
         kor::tools::WarnAboutInput("korgif", input);
         WarnAboutExtension(o);
     } catch (const UsageError& e) {
@@ -274,7 +280,8 @@ int main(int argc, char** argv) {
         // The game files of the current directory, read once for every
         // viewer of the run; a picture's round trip stays in memory.
         const kor::GameFiles files = kor::ReadGameFilesOnce({});
-        return o.still ? WriteStill(o, files, record, count, n, still_tick) : WriteGif(o, files, record, count, n);
+        return o.still ? WriteStill(o, files, record, count, n, still_tick)
+                       : WriteGif(o, range, files, record, count, n);
     } catch (const kor::FatalError& e) {
         std::cerr << "korgif: battle " << n << ": " << e.what() << "\n";
         return kViewerError;

@@ -11,7 +11,7 @@
 #include "common/battle_file.h"
 #include "common/fatal_error.h"
 #include "tools/korsim/job_runner.h"
-#include "tools/record_fields.h"
+#include "viewer/odds/record_fields.h"
 
 namespace korsim {
 
@@ -27,13 +27,13 @@ struct BattleSource {
     const kor::BattleFile& file;
     std::string path;  // as the user named it
     int16_t count;  // the file's count, which the viewer's browser shows
-    std::vector<kor::tools::FieldSetting> settings;
+    std::vector<kor::odds::FieldSetting> settings;
 
     // Battle n as it is played. Safe on any thread: a read is one positioned
     // read of the open file. Throws UnreadableFile.
     kor::BattleRecord Read(int32_t n) const {
         try {
-            return kor::tools::WithSettings(kor::ReadRecord(file, n), settings);
+            return kor::odds::WithSettings(kor::ReadRecord(file, n), settings);
         } catch (const kor::FatalError& e) {
             throw UnreadableFile{e.what()};
         }

@@ -1,9 +1,11 @@
 // korsim: plays battles of a battle file headlessly, exactly as a freshly
 // started korview plays each one when it is chosen in the browser, and reports
 // how each ended; with --odds, how often each end comes over every start of
-// the combat sequence (tools/korsim/odds.h).
+// the combat sequence, and with --sweep, those odds for every value of one
+// field over a range (tools/korsim/odds.h).
 //
 //   korsim [--json] [--odds] [--set FIELD=VALUE]... [--jobs N] FILE [FIRST [LAST]]
+//   korsim [--json] --sweep FIELD=A..B[:STEP] [--want RESULT>=K] [--set ...] [--jobs N] FILE [FIRST [LAST]]
 //
 // Exit status: 0 when every battle ran, 1 when the viewer stopped with an error
 // in any battle (with --odds: from any start), 2 for usage errors, a FILE that
@@ -26,8 +28,9 @@
 #include "tools/korsim/job_runner.h"
 #include "tools/korsim/odds.h"
 #include "tools/korsim/report_battles.h"
+#include "tools/korsim/show_way.h"
 #include "tools/korsim/report_output.h"
-#include "tools/record_fields.h"
+#include "viewer/odds/record_fields.h"
 
 namespace {
 
@@ -49,6 +52,7 @@ static int Main(int argc, char** argv) {
     bool odds = false;
     std::vector<std::string> set_texts;
     std::optional<std::string> jobs_text;
+    std::optional<std::string> sweep_text, want_text;
     app.add_flag("--json", json, "one JSON object per battle and line instead of a table");
     app.add_flag("--odds", odds,
                  "play each battle from each of the 119 starts of the combat sequence (seed 0 to 118) and "
@@ -59,6 +63,14 @@ static int Main(int argc, char** argv) {
                    "right.beam_type=8 (repeatable; the file is never changed)")
         ->type_name("FIELD=VALUE")
         ->allow_extra_args(false);
+    app.add_option("--sweep", sweep_text,
+                   "for each value of a number field from A to B (in steps of STEP, 1 when left out; at most 1000 "
+                   "values), the --odds line of each battle with the field set to it, naming the field and value")
+        ->type_name("FIELD=A..B[:STEP]");
+    app.add_option("--want", want_text,
+                   "with --sweep: end each battle's values with the least one for which RESULT (say \"right "
+                   "destroyed\") comes in at least K of the 119 starts, or say that none does")
+        ->type_name("RESULT>=K");
     app.add_option("--jobs", jobs_text, "play battles, or starts, on N threads, 1 to 1024 (default: one per "
                                         "core); the report is the same for every N")
         ->type_name("N");
@@ -68,14 +80,33 @@ static int Main(int argc, char** argv) {
     app.set_version_flag("--version", kVersion);
     if (const auto end = kor::tools::ParseCommandLine(app, argc, argv, "korsim", kUsageError)) return *end;
 
-    std::vector<kor::tools::FieldSetting> settings;
+    std::vector<kor::odds::FieldSetting> settings;
     for (const std::string& text : set_texts) {
         try {
-            settings.push_back(kor::tools::ParseFieldSetting(text));
-        } catch (const kor::tools::FieldSettingError& e) {
-            std::cerr << "korsim: --set " << text << ": " << e.message << "\n" << kor::tools::RecordFieldList();
+            settings.push_back(kor::odds::ParseFieldSetting(text));
+        } catch (const kor::odds::FieldSettingError& e) {
+            std::cerr << "korsim: --set " << text << ": " << e.message << "\n" << kor::odds::RecordFieldList();
             return kUsageError;
         }
+    }
+
+    std::optional<kor::odds::SweepRange> sweep;
+    std::optional<kor::odds::Want> want;
+    try {
+        if (sweep_text) sweep = kor::odds::ParseSweepRange(*sweep_text);
+    } catch (const kor::odds::FieldSettingError& e) {
+        std::cerr << "korsim: --sweep " << *sweep_text << ": " << e.message << "\n";
+        return kUsageError;
+    }
+    if (want_text && !sweep) {
+        std::cerr << "korsim: --want needs --sweep: it names the result a sweep looks for\n";
+        return kUsageError;
+    }
+    try {
+        if (want_text) want = kor::odds::ParseWant(*want_text);
+    } catch (const kor::odds::FieldSettingError& e) {
+        std::cerr << "korsim: --want " << *want_text << ": " << e.message << "\n";
+        return kUsageError;
     }
 
     kor::tools::BattleInput input;
@@ -89,7 +120,7 @@ static int Main(int argc, char** argv) {
         if (last_text) last = kor::tools::BattleNumber(input, "LAST", *last_text);
         if (first_text && last < first)
             throw UsageError{"LAST " + *last_text + " is below FIRST " + *first_text};
-        kor::tools::CheckRunSurroundings();
+        kor::tools::CheckRunSurroundings(korsim::DrawingShowAsked());
     } catch (const UsageError& e) {
         std::cerr << "korsim: " << e.message << "\n";
         return kUsageError;
@@ -100,8 +131,9 @@ static int Main(int argc, char** argv) {
     const korsim::BattleSource battles{input.file, file, input.battles(), settings};
     int status = 0;
     try {
-        status = odds ? korsim::ReportOdds(battles, first, last, json, jobs)
-                      : korsim::ReportBattles(battles, first, last, json, jobs);
+        if (sweep) status = korsim::ReportSweep(battles, first, last, *sweep, want, json, jobs);
+        else if (odds) status = korsim::ReportOdds(battles, first, last, json, jobs);
+        else status = korsim::ReportBattles(battles, first, last, json, jobs);
     } catch (const korsim::WorkersUnavailable& e) {
         std::cout.flush();
         std::cerr << "korsim: cannot start " << e.asked << " worker threads (--jobs " << e.asked << "): " << e.why

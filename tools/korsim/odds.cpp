@@ -1,98 +1,31 @@
-// korsim --odds: each battle played from every start of the combat sequence,
-// and the report of how often each result came.
+// korsim --odds and --sweep: each battle played from every start of the
+// combat sequence on the run's workers, and its lines in order.
 #include "tools/korsim/odds.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "common/fatal_error.h"
 #include "tools/korsim/job_runner.h"
 #include "tools/korsim/report_output.h"
-#include "viewer/headless_show.h"
 #include "viewer/report/battle_report.h"
 
 namespace korsim {
 
-namespace {
+using kor::odds::IsAStart;
+using kor::odds::PlayWithSeed;
 
 namespace report = kor::report;
-using report::Json;
 
-// The jobs of one battle: its 119 starts, then its own seed, which is played
-// apart only when it is not one of the starts (a seed of 119 and up, or below
-// 0, as a record may carry).
-constexpr int64_t kJobsPerBattle = kStarts + 1;
-constexpr int64_t kOwnSeedJob = kStarts;
-
-bool IsAStart(int32_t seed) { return seed >= 0 && seed < kStarts; }
-
-struct Ticks {
-    int fewest, median, most;
-};
-
-// Fewest, median and most ticks of the starts whose show ran to its end; the
-// median of an even number of them is the lower of the two middle ones.
-std::optional<Ticks> TickSpread(const BattleOdds& odds) {
-    std::vector<int> ticks;
-    for (const StartResult& s : odds.by_start)
-        if (s.error.empty()) ticks.push_back(s.ticks);
-    if (ticks.empty()) return std::nullopt;
-    std::sort(ticks.begin(), ticks.end());
-    return Ticks{ticks.front(), ticks[(ticks.size() - 1) / 2], ticks.back()};
-}
-
-std::string Format(const char* fmt, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
-
-std::string SideText(const kor::Combatant& c, bool planet, report::Charset charset) {
-    return report::ShownName(c, charset) + " (" + std::to_string(c.owner) + (planet ? ", planet)" : ")");
-}
-
-// Between two counts of a row: a middle dot, or in ASCII a slash.
-const char* CountSeparator(report::Charset charset) {
-    return charset == report::Charset::kUtf8 ? " \u00b7 " : " / ";
-}
-
-}  // namespace
-
-StartResult PlayWithSeed(const kor::BattleRecord& record, int16_t count, int32_t seed) {
-    kor::BattleRecord battle = record;
-    battle.seed = seed;
-    try {
-        // A fresh viewer for every show, as for every battle of a plain run.
-        auto v = kor::StartHeadlessViewer(battle, count);
-        kor::PlayHeadless(*v);
-        return {report::OutcomeText(*v), v->combat.tick, {}};
-    } catch (const kor::FatalError& e) {
-        return {report::kErrorResult, 0, e.message};
-    }
-}
-
-StartResult PlayFrom(const kor::Viewer& started, int32_t seed, kor::Viewer& v, kor::ShowObserver* observer) {
-    try {
-        v = started;
-        kor::SetShowSeed(v, seed);
-        kor::PlayHeadless(v, observer);
-        return {report::OutcomeText(v), v.combat.tick, {}};
-    } catch (const kor::FatalError& e) {
-        return {report::kErrorResult, 0, e.message};
-    }
-}
-
-StartedBattle StartBattle(const ShowWay& way, const BattleSource& battles, int32_t n) {
+StartedBattle StartBattle(const ShowWay& way, const kor::BattleRecord& record, int16_t count) {
     StartedBattle b;
-    b.record = battles.Read(n);
+    b.record = record;
     try {
-        b.viewer = StartViewer(way, b.record, battles.count);
+        b.viewer = StartViewer(way, b.record, count);
     } catch (const kor::FatalError& e) {
         b.error = e.message;
     }
@@ -104,66 +37,29 @@ StartResult PlayStart(const StartedBattle& battle, int32_t seed, kor::Viewer& v)
     return PlayFrom(*battle.viewer, seed, v);
 }
 
-std::vector<std::pair<std::string, int>> ResultCounts(const BattleOdds& odds) {
-    std::map<std::string, int> counted;  // in the order of the words
-    for (const StartResult& s : odds.by_start) ++counted[s.result];
-    std::vector<std::pair<std::string, int>> counts(counted.begin(), counted.end());
-    std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    return counts;
-}
-
-std::string OddsJsonLine(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds) {
-    Json j;
-    j["battle"] = n;
-    j["left"] = report::SideJson(record, kor::LEFT);
-    j["right"] = report::SideJson(record, kor::RIGHT);
-    j["seed"] = record.seed;
-    j["starts"] = kStarts;
-    Json counts = Json::object();
-    for (const auto& [result, count] : ResultCounts(odds)) counts[result] = count;
-    j["odds"] = counts;
-    const std::optional<Ticks> spread = TickSpread(odds);
-    j["ticks"] = spread ? Json{{"fewest", spread->fewest}, {"median", spread->median}, {"most", spread->most}}
-                        : Json{{"fewest", nullptr}, {"median", nullptr}, {"most", nullptr}};
-    j["seed_result"] = odds.seed_result.result;
-    if (!odds.seed_result.error.empty()) j["seed_error"] = odds.seed_result.error;
-    Json by_start = Json::array();
-    for (const StartResult& s : odds.by_start) {
-        by_start.push_back(s.error.empty() ? Json{{"result", s.result}, {"ticks", s.ticks}}
-                                           : report::ErrorJson(s.error));
-    }
-    j["by_start"] = by_start;
-    return report::Dump(j);
-}
-
-std::string OddsTableRow(int32_t n, const kor::BattleRecord& record, const BattleOdds& odds,
-                         report::Charset charset) {
-    std::string row = Format("%6d  ", n) + SideText(record.left, false, charset) + " vs " +
-                      SideText(record.right, record.right_is_planet == 1, charset) + "  ";
-    bool first = true;
-    for (const auto& [result, count] : ResultCounts(odds)) {
-        row += (first ? "" : CountSeparator(charset)) + result + " " + std::to_string(count);
-        first = false;
-    }
-    if (const std::optional<Ticks> spread = TickSpread(odds))
-        row += Format("  ticks %d to %d, median %d", spread->fewest, spread->most, spread->median);
-    else
-        row += "  ticks -";
-    return row + "  this turn: " + odds.seed_result.result;
-}
-
 namespace {
 
-// The battles whose starts are in play, each started once, by the first
-// worker that comes to it, and dropped once its last job is handed back.
-// Workers run a bounded window of jobs ahead, so only a few are held at once.
+// The jobs of one line's battle: its 119 starts, then its own seed, which is
+// played apart only when it is not one of the starts (a seed of 119 and up,
+// or below 0, as a record may carry).
+constexpr int64_t kJobsPerBattle = kStarts + 1;
+constexpr int64_t kOwnSeedJob = kStarts;
+
+// The record of each line of a report (a battle, or a battle with one value
+// of a sweep), read anew on any thread. Throws UnreadableFile.
+using RecordOfLine = std::function<kor::BattleRecord(int64_t line)>;
+
+// The lines whose starts are in play, each started once, by the first worker
+// that comes to it, and dropped once its last job is handed back. Workers run
+// a bounded window of jobs ahead, so only a few are held at once.
 class StartedBattles {
 public:
-    StartedBattles(const ShowWay& way, const BattleSource& battles) : way_(way), battles_(battles) {}
+    StartedBattles(const ShowWay& way, const RecordOfLine& record_of, int16_t count)
+        : way_(way), record_of_(record_of), count_(count) {}
 
-    // Battle n, started by the first caller; the others wait for it. An
-    // unreadable record is thrown to each of them.
-    std::shared_ptr<const StartedBattle> Get(int32_t n) {
+    // Line n's battle, started by the first caller; the others wait for it.
+    // An unreadable record is thrown to each of them.
+    std::shared_ptr<const StartedBattle> Get(int64_t n) {
         std::shared_ptr<Entry> entry;
         {
             std::lock_guard lock(mutex_);
@@ -173,7 +69,7 @@ public:
         }
         std::call_once(entry->once, [&] {
             try {
-                entry->battle = std::make_shared<const StartedBattle>(StartBattle(way_, battles_, n));
+                entry->battle = std::make_shared<const StartedBattle>(StartBattle(way_, record_of_(n), count_));
             } catch (...) {
                 entry->failure = std::current_exception();
             }
@@ -182,7 +78,7 @@ public:
         return entry->battle;
     }
 
-    void Drop(int32_t n) {
+    void Drop(int64_t n) {
         std::lock_guard lock(mutex_);
         live_.erase(n);
     }
@@ -194,9 +90,10 @@ private:
         std::exception_ptr failure;
     };
     const ShowWay& way_;
-    const BattleSource& battles_;
+    const RecordOfLine& record_of_;
+    int16_t count_;
     std::mutex mutex_;
-    std::map<int32_t, std::shared_ptr<Entry>> live_;
+    std::map<int64_t, std::shared_ptr<Entry>> live_;
 };
 
 // A worker's own viewer, into which each of its starts copies the battle's
@@ -205,67 +102,111 @@ struct StartWorker {
     std::unique_ptr<kor::Viewer> viewer = std::make_unique<kor::Viewer>();
 };
 
-}  // namespace
-
-int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs) {
-    const report::Charset charset = ReportCharset();
+// Hands each line's odds, in line order, to `line_done` (which returns
+// whether to go on). Returns false when the battle file failed.
+using LineDone = std::function<bool(int64_t line, const kor::BattleRecord& record, const BattleOdds& odds)>;
+bool PlayOddsInOrder(const BattleSource& battles, int64_t lines, const RecordOfLine& record_of, int jobs,
+                     const LineDone& line_done) {
     const ShowWay way = ShowWayOfThisRun();
-    StartedBattles started(way, battles);
-    // Job j plays battle first + j / kJobsPerBattle from start j % kJobsPerBattle;
+    StartedBattles started(way, record_of, battles.count);
+    // Job j plays line j / kJobsPerBattle from start j % kJobsPerBattle;
     // nothing (no result) is the own seed's job of a battle whose seed is one
     // of the starts.
     using JobResult = std::optional<StartResult>;
-    const int64_t count = (int64_t{last} - first + 1) * kJobsPerBattle;
-    auto battle_of = [&](int64_t job) { return static_cast<int32_t>(first + job / kJobsPerBattle); };
+    const int64_t count = lines * kJobsPerBattle;
     auto work = [&](StartWorker& worker, int64_t job) -> JobResult {
-        const int64_t start = job % kJobsPerBattle;
+        const int64_t line = job / kJobsPerBattle, start = job % kJobsPerBattle;
         if (way.drawing) {
             // The reference: a fresh viewer for every show.
-            const kor::BattleRecord record = battles.Read(battle_of(job));
+            const kor::BattleRecord record = record_of(line);
             if (start != kOwnSeedJob) return PlayWithSeed(record, battles.count, static_cast<int32_t>(start));
             if (IsAStart(record.seed)) return std::nullopt;
             return PlayWithSeed(record, battles.count, record.seed);
         }
-        const std::shared_ptr<const StartedBattle> battle = started.Get(battle_of(job));
+        const std::shared_ptr<const StartedBattle> battle = started.Get(line);
         if (start != kOwnSeedJob) return PlayStart(*battle, static_cast<int32_t>(start), *worker.viewer);
         if (IsAStart(battle->record.seed)) return std::nullopt;
         return PlayStart(*battle, battle->record.seed, *worker.viewer);
     };
 
-    int status = 0;
-    bool written = true;
     BattleOdds odds;
     auto emit = [&](int64_t job, JobResult&& result) {
-        const int64_t start = job % kJobsPerBattle;
+        const int64_t line = job / kJobsPerBattle, start = job % kJobsPerBattle;
         if (start != kOwnSeedJob) {
             odds.by_start[static_cast<size_t>(start)] = std::move(*result);
             return true;
         }
-        // The battle's last job: every one of its starts has been played.
-        const int32_t n = battle_of(job);
-        started.Drop(n);
-        const kor::BattleRecord record = battles.Read(n);
+        // The line's last job: every one of its starts has been played.
+        started.Drop(line);
+        const kor::BattleRecord record = record_of(line);
         odds.seed_result = result ? std::move(*result) : odds.by_start[static_cast<size_t>(record.seed)];
-        written = WriteReportLine(json ? OddsJsonLine(n, record, odds) : OddsTableRow(n, record, odds, charset));
-        const auto errors = std::count_if(odds.by_start.begin(), odds.by_start.end(),
-                                          [](const StartResult& s) { return !s.error.empty(); });
-        if (errors > 0 || !odds.seed_result.error.empty()) {
-            status = kViewerError;
-            std::cerr << "korsim: battle " << n << ": ";
-            if (errors > 0) {
-                const auto first_error = std::find_if(odds.by_start.begin(), odds.by_start.end(),
-                                                      [](const StartResult& s) { return !s.error.empty(); });
-                std::cerr << errors << " of " << kStarts << " starts stopped with an error: " << first_error->error
-                          << "\n";
-            } else {
-                std::cerr << "the show of its own seed stopped with an error: " << odds.seed_result.error << "\n";
-            }
-        }
+        return line_done(line, record, odds);
+    };
+    return PlayInOrder<JobResult, StartWorker>(battles, count, jobs, work, emit);
+}
+
+// Tells on standard error of the shows of a battle that stopped on an error;
+// returns whether any did.
+bool TellErrors(int32_t n, const BattleOdds& odds) {
+    const std::string note = kor::odds::OddsErrorNote(n, odds);
+    if (note.empty()) return false;
+    std::cerr << "korsim: " << note << "\n";
+    return true;
+}
+
+}  // namespace
+
+int ReportOdds(const BattleSource& battles, int32_t first, int32_t last, bool json, int jobs) {
+    const report::Charset charset = ReportCharset();
+    const RecordOfLine record_of = [&](int64_t line) { return battles.Read(static_cast<int32_t>(first + line)); };
+    int status = 0;
+    bool written = true;
+    auto line_done = [&](int64_t line, const kor::BattleRecord& record, const BattleOdds& odds) {
+        const auto n = static_cast<int32_t>(first + line);
+        written = WriteReportLine(json ? kor::odds::OddsJsonLine(n, record, odds)
+                                       : kor::odds::OddsTableRow(n, record, odds, charset));
+        if (TellErrors(n, odds)) status = kViewerError;
         // The report is what korsim is for: once it cannot be written there
         // is no point in playing on.
         return written;
     };
-    if (!PlayInOrder<JobResult, StartWorker>(battles, count, jobs, work, emit)) return kFileError;
+    if (!PlayOddsInOrder(battles, int64_t{last} - first + 1, record_of, jobs, line_done)) return kFileError;
+    return written ? status : kFileError;
+}
+
+int ReportSweep(const BattleSource& battles, int32_t first, int32_t last, const kor::odds::SweepRange& sweep,
+                const std::optional<kor::odds::Want>& want, bool json, int jobs) {
+    const report::Charset charset = ReportCharset();
+    const std::vector<int32_t> values = sweep.Values();
+    const auto per_battle = static_cast<int64_t>(values.size());
+    // Line k: battle first + k / values, with its value k % values set after
+    // the run's own settings.
+    auto battle_of = [&](int64_t line) { return static_cast<int32_t>(first + line / per_battle); };
+    auto value_of = [&](int64_t line) { return values[static_cast<size_t>(line % per_battle)]; };
+    const RecordOfLine record_of = [&](int64_t line) {
+        return kor::odds::WithSettings(battles.Read(battle_of(line)), {sweep.SettingOf(value_of(line))});
+    };
+    int status = 0;
+    bool written = true;
+    std::vector<int> counts;  // the wanted result's count at each value of the battle so far
+    auto line_done = [&](int64_t line, const kor::BattleRecord& record, const BattleOdds& odds) {
+        const int32_t n = battle_of(line), value = value_of(line);
+        written = WriteReportLine(json ? kor::odds::SweepJsonLine(sweep.name, value, n, record, odds)
+                                       : kor::odds::SweepTableRow(sweep.name, value, sweep.LabelWidth(), n, record, odds, charset));
+        if (TellErrors(n, odds)) status = kViewerError;
+        if (written && want) {
+            counts.push_back(kor::odds::CountOf(odds, want->result));
+            if (line % per_battle == per_battle - 1) {
+                const kor::odds::WantFound found = kor::odds::FindLeast(*want, values, counts);
+                written = WriteReportLine(json ? kor::odds::WantJsonLine(n, sweep, *want, found)
+                                               : kor::odds::WantTableRow(n, sweep, *want, found));
+                counts.clear();
+            }
+        }
+        return written;
+    };
+    if (!PlayOddsInOrder(battles, (int64_t{last} - first + 1) * per_battle, record_of, jobs, line_done))
+        return kFileError;
     return written ? status : kFileError;
 }
 

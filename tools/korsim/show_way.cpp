@@ -5,6 +5,7 @@
 
 #include "viewer/combat/combat_show.h"
 #include "viewer/headless_show.h"
+#include "viewer/odds/odds.h"
 
 namespace korsim {
 
@@ -16,16 +17,16 @@ ShowWay ShowWayOf(bool drawing, const std::string& prefix) {
     return way;
 }
 
-ShowWay ShowWayOfThisRun() {
+bool DrawingShowAsked() {
     const char* drawing = std::getenv("KORSIM_DRAWING_SHOW");
-    return ShowWayOf(drawing != nullptr && std::strcmp(drawing, "1") == 0);
+    return drawing != nullptr && std::strcmp(drawing, "1") == 0;
 }
+
+ShowWay ShowWayOfThisRun() { return ShowWayOf(DrawingShowAsked()); }
 
 std::unique_ptr<kor::Viewer> StartViewer(const ShowWay& way, const kor::BattleRecord& battle, int16_t count) {
     if (way.drawing) return kor::StartHeadlessViewer(battle, count, way.prefix);
-    auto v = kor::StartHeadlessViewer(battle, count, way.files);
-    kor::keep_only(v->screen, kor::ShowReadBackAreas());
-    return v;
+    return kor::odds::StartQuietViewer(battle, count, way.files);
 }
 
 }  // namespace korsim

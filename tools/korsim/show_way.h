@@ -33,6 +33,8 @@ ShowWay ShowWayOf(bool drawing, const std::string& prefix = {});
 // The way of this run: the environment's KORSIM_DRAWING_SHOW, and the game
 // files of the current directory.
 ShowWay ShowWayOfThisRun();
+// Whether this run's environment asks for the drawing show.
+bool DrawingShowAsked();
 
 // A viewer started for `battle` as a new korview run starts it, in this way.
 // FatalError from the start passes through.

@@ -14,11 +14,29 @@
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
+  // Where the page's other modules (odds.js) join it: extra cells of a
+  // battle's row and their sort keys, what battles() adds to each row, word
+  // of loads and of shows opened and closed, and the address's extra words.
+  const hooks = {
+    cells: [],       // (tr, row) => words for the row's spoken label, after it has added its cells
+    sortValues: {},  // column key -> (row) => the value it sorts by
+    rowExtras: [],   // (row) => fields merged into the rows battles() gives
+    loading: [],     // () => a new load has begun: the old files are gone
+    loaded: [],      // () => a load has listed its battles (the files are in the engine's folder)
+    listed: [],      // () => and played their outcomes
+    opened: [],      // (battle, course) => a show opened: the record's own (course null) or another course
+    closed: [],      // () => the player closed
+    linkArgs: [],    // () => words added to the address of a moment ("&set=...")
+  };
+  const tell = (list, ...args) => { for (const f of list) f(...args); };
   const GAME_DIR = '/game';
+  const DEMO_DIR = '/demo';  // the demo's files, for a shared battle to borrow from
   const SPEEDS = [0.25, 0.5, 1, 2, 4, 8, 16];
   const SPEED_WORDS = new Map([[0.25, '¼'], [0.5, '½']]);  // the rest as numbers
   const SHIFT_STEP_MS = 5000;   // Shift+arrow
   const EVENT_STEP_MS = 10000;  // J and L where the show reports no events
+  const SEEK_THUMB_PX = 16;     // the seek bar's thumb: the track runs from its half to the other end's
+  const SHOW_FRAME_MS = 1000 / 60;  // the show's frames: sixty a second at speed 1
   const SLICE_MS = 12;          // the list's outcomes are played in slices this long
   const LINK_EVERY_MS = 400;    // the address is rewritten at most this often at seeks,
   const LINK_PLAYING_MS = 2000; // and this often while playing (each change costs the browser a tenth of a core)
@@ -110,6 +128,7 @@
   async function loadFolder(files, demo) {
     const m = await engineReady;
     const mine = ++loadCount;
+    stopOutcomes();
     closePlayer();
     clearMessages();
     rows = [];
@@ -117,6 +136,8 @@
     orderRows();
     $('list').hidden = true;
     fromDemo = demo;
+    sharedLink = null;
+    tell(hooks.loading);
     // 1. The files, by name, into the engine's folder.
     const FS = m.FS;
     if (FS.analyzePath(GAME_DIR).exists) {
@@ -137,8 +158,11 @@
         gameFiles.join(', '));
       return;
     }
-    // 2. The battle file, refused when it cannot be one.
+    // 2. The battle file, refused when it cannot be one. (Each step is a
+    // task of its own, so that the page answers between them.)
     let folder = call('korweb_open', ['string'], [names.join('\n')]);
+    await nextTask();
+    if (mine !== loadCount) return;
     const check = folder.file ? call('korweb_check', [], []) : { refused: '' };
     if (check.refused) {
       message('error', check.refused);
@@ -159,14 +183,66 @@
       message('error', folder.file + ' holds no battles: its count says ' + folder.count + ' but the file ends before the first');
       return;
     }
-    // 4. The rows at once, their outcomes as they are played.
-    rows = call('korweb_headers', ['number', 'number'], [1, check.held]);
+    await listBattles(folder, check.held, mine, demo);
+  }
+
+  // 4. The rows at once, their outcomes as they are played.
+  async function listBattles(folder, held, mine, demo) {
+    rows = call('korweb_headers', ['number', 'number'], [1, held]);
+    await nextTask();
+    if (mine !== loadCount) return;
     $('source').textContent = folder.file + ': ' + rows.length + (rows.length === 1 ? ' battle' : ' battles');
     $('list').hidden = !!player.battle;
     fillPlayerFilter();
     orderRows();
+    tell(hooks.loaded);
     if (!demo) await openLinkedMoment();
     await playOutcomes(mine);
+  }
+
+  // A battle held in a link (the text after #b=), opened with no files: the
+  // engine unpacks the record and its weapon tables into the game folder,
+  // and borrows the font and pictures from the demo's files, put in /demo.
+  // A damaged or cut link is refused whole.
+  async function loadShared(text) {
+    ++loading;
+    try {
+      const m = await engineReady;
+      const mine = ++loadCount;
+      closePlayer();
+      clearMessages();
+      rows = [];
+      listed = 0;
+      orderRows();
+      $('list').hidden = true;
+      fromDemo = false;
+      sharedLink = null;
+      tell(hooks.loading);
+      const FS = m.FS;
+      try {
+        const demo = await demoFileBytes();
+        if (!FS.analyzePath(DEMO_DIR).exists) FS.mkdir(DEMO_DIR);
+        for (const [name, bytes] of demo) FS.writeFile(DEMO_DIR + '/' + name, bytes);
+      } catch {
+        // No demo at hand: the engine's warnings name what is missing.
+      }
+      if (mine !== loadCount) return false;
+      const folder = call('korweb_open_share', ['string'], [text]);
+      if (folder.error) {
+        message('error', 'This link cannot be played: ' + folder.error);
+        return false;
+      }
+      if (folder.borrowed.length > 0) {
+        message('info', 'The link holds the battle and its weapon tables; the bundled demo\'s ' + folder.borrowed.join(' and ') +
+          ' draw it (the game it came from may have other pictures or another font)');
+      }
+      for (const w of folder.warnings) message('warning', w);
+      await listBattles(folder, folder.count, mine, true);
+      return true;
+    } finally {
+      --loading;
+      ++loadsEnded;
+    }
   }
 
   // Where the user's folder lacks one of the game's own files, or has it
@@ -263,37 +339,96 @@
       // Battles not yet played come last.
       case 'result': return !hasOutcome(r) ? '\uffff' : r.error ? '~' + r.error : r.result;
       case 'ticks': return !hasOutcome(r) ? Infinity : r.error ? -1 : r.ticks;
-      default: return r.battle;
+      default: return hooks.sortValues[key] ? hooks.sortValues[key](r) : r.battle;
     }
   }
 
-  // Every battle's outcome, played a slice at a time so that the page keeps
-  // answering; the rows in sight are filled in after each slice.
+  // Every battle's outcome, played in a worker of its own so that the page
+  // keeps answering (where the browser gives no worker, a slice at a time on
+  // the page's thread); the rows in sight are filled in as they come.
   async function playOutcomes(mine) {
     const bar = $('listing');
     bar.max = rows.length;
     bar.value = 0;
     bar.hidden = false;
     let sortedAt = performance.now();
-    while (listed < rows.length) {
-      const end = performance.now() + SLICE_MS;
-      do {
-        rows[listed] = call('korweb_battle', ['number'], [rows[listed].battle]);
-        ++listed;
-      } while (listed < rows.length && performance.now() < end);
+    const came = (from) => {
       bar.value = listed;
       // A list sorted by the outcomes is sorted again now and then.
       if ((sortKey === 'result' || sortKey === 'ticks') && performance.now() - sortedAt > 1000) {
         orderRows();
         sortedAt = performance.now();
       } else {
-        drawRows();
+        fillRows(from, listed);
       }
-      await nextTask();
-      if (mine !== loadCount) return;
+    };
+    try {
+      await outcomesInWorker(mine, came);
+    } catch {
+      // No worker: the rest on the page's thread.
     }
+    while (mine === loadCount && listed < rows.length) {
+      const end = performance.now() + SLICE_MS;
+      const from = listed;
+      do {
+        rows[listed] = call('korweb_battle', ['number'], [rows[listed].battle]);
+        ++listed;
+      } while (listed < rows.length && performance.now() < end);
+      came(from);
+      await nextTask();
+    }
+    if (mine !== loadCount) return;
     bar.hidden = true;
     orderRows();
+    tell(hooks.listed);
+  }
+
+  // The outcomes from a worker with an engine of its own, given the files of
+  // the engine's folder; ends when all have come, or the load is not the
+  // newest any more.
+  let outcomes = null;  // {worker, end}: the worker at work, and what ends its wait
+  let outcomesScript = '';  // the single file's worker script, a blob's address
+  function stopOutcomes() {
+    if (!outcomes) return;
+    outcomes.worker.terminate();
+    outcomes.end();
+    outcomes = null;
+  }
+  function outcomesInWorker(mine, came) {
+    stopOutcomes();
+    const FS = engine.FS;
+    const files = FS.readdir(GAME_DIR).filter((n) => n !== '.' && n !== '..').map((n) => [n, FS.readFile(GAME_DIR + '/' + n)]);
+    // The single file makes the worker's script of its own two, once.
+    if (bundle && !outcomesScript) {
+      outcomesScript = URL.createObjectURL(new Blob([$('korweb-engine').textContent, '\n', bundle.outcomes], { type: 'text/javascript' }));
+    }
+    const worker = new Worker(bundle ? outcomesScript : 'outcomes.js');
+    return new Promise((resolve, reject) => {
+      outcomes = { worker, end: resolve };
+      worker.onmessage = (e) => {
+        if (mine !== loadCount) return;
+        const from = listed;
+        for (const row of e.data) rows[listed++] = row;
+        came(from);
+        if (listed === rows.length) stopOutcomes();
+      };
+      worker.onerror = (e) => {
+        e.preventDefault();
+        if (outcomes && outcomes.worker === worker) { outcomes.worker.terminate(); outcomes = null; }
+        reject(e);
+      };
+      worker.postMessage({ files, count: rows.length, wasm: bundle ? bytesOf(bundle.wasm) : null },
+        files.map(([, bytes]) => bytes.buffer));
+    });
+  }
+
+  // After the page has painted what it shows now (or a tenth of a second,
+  // where it does not paint, out of sight).
+  function painted() {
+    return new Promise((resolve) => {
+      const timer = setTimeout(resolve, 100);
+      requestAnimationFrame(() => nextTask().then(() => { clearTimeout(timer); resolve(); }));
+    });
   }
 
   // Lets the page draw and answer between two slices of work.
@@ -363,21 +498,25 @@
       right.append(mark);
     }
     cell(tr, r.right.owner, 'num');
-    if (r.error) {
-      cell(tr, 'error: ' + r.error, 'error');
-      cell(tr, '', 'num');
-    } else if (r.result === undefined) {
-      cell(tr, 'playing…', 'pending');
-      cell(tr, '', 'num');
-    } else {
-      cell(tr, r.result);
-      cell(tr, r.ticks, 'num');
-    }
+    cell(tr, '');
+    cell(tr, '', 'num');
+    // The cells of the page's other parts (the odds), and their words for
+    // the row's spoken label.
+    tr.dataset.extra = hooks.cells.map((f) => f(tr, r)).filter(Boolean).join(', ');
+    showOutcome(tr, r);
+    return tr;
+  }
+
+  // A row's result and last tick, or its error, or that it is still to come.
+  function showOutcome(tr, r) {
+    const [result, ticks] = [tr.cells[5], tr.cells[6]];
+    result.className = r.error ? 'error' : r.result === undefined ? 'pending' : '';
+    result.textContent = r.error ? 'error: ' + r.error : r.result === undefined ? 'playing…' : r.result;
+    ticks.textContent = r.error || r.result === undefined ? '' : r.ticks;
     // What a screen reader says as the row takes the focus.
     const outcome = r.error ? 'error: ' + r.error : r.result === undefined ? 'not played yet' : r.result + ' at tick ' + r.ticks;
     tr.setAttribute('aria-label', 'Battle ' + r.battle + ': ' + r.left.name + ' (' + r.left.owner + ') against ' + r.right.name +
-      (r.right.planet ? ' (planet, ' : ' (') + r.right.owner + '), ' + outcome);
-    return tr;
+      (r.right.planet ? ' (planet, ' : ' (') + r.right.owner + '), ' + outcome + (tr.dataset.extra ? ', ' + tr.dataset.extra : ''));
   }
 
   function spacer(height) {
@@ -385,7 +524,7 @@
     tr.className = 'spacer';
     tr.setAttribute('aria-hidden', 'true');
     const td = tr.insertCell();
-    td.colSpan = 7;
+    td.colSpan = $('battles').tHead.rows[0].cells.length;
     tr.style.height = height + 'px';
     return tr;
   }
@@ -410,6 +549,15 @@
     body.replaceChildren(...parts);
     drawn = { first, last };
     if (focused) focusRow(current);
+  }
+
+  // The outcomes of the rows in the document among rows[from] to
+  // rows[to - 1] (they have come); the others are left as they are.
+  function fillRows(from, to) {
+    for (let p = drawn.first; p < drawn.last; p++) {
+      const i = shown[p];
+      if (i >= from && i < to) showOutcome(rowAt(p), rows[i]);
+    }
   }
 
   function rowAt(place) { return body.children[place - drawn.first + 1]; }
@@ -456,10 +604,12 @@
     error: '', lastWall: 0, frame: 0,
   };
   const screen = $('screen');
-  // Opaque: the compositor need not blend the screen with the page.
-  const context = screen.getContext('2d', { alpha: false });
+  // Opaque: the compositor need not blend the screen with the page; and
+  // desynchronized: its frames go to the display as they are drawn.
+  const context = screen.getContext('2d', { alpha: false, desynchronized: true });
   let image = null;  // the engine's frame in its own memory, seen as canvas pixels
   let shownAt = 0;   // when the position under the screen was last written
+  let opening = 0;   // a newer play() makes an older one give up
 
   function drawFrame() {
     // Only the rows that changed go to the canvas. The view is made again,
@@ -511,12 +661,19 @@
     $('play-pause').textContent = player.playing ? 'pause' : 'play';
     $('reverse').setAttribute('aria-pressed', String(player.backwards));
     $('speed').textContent = speedText(player.speed);
+    followMarks();
     writeLink();
   }
 
-  function loop(wall) {
+  // While playing, the page wakes for each frame of the show by a timer, not
+  // with every frame the browser paints: the canvas draws on its own
+  // (desynchronized), so a frame of the show costs its engine call and its
+  // changed rows, not a layout and paint of the page. At speeds below 1 the
+  // frames come, and the page wakes, less often.
+  function loop() {
     player.frame = 0;
     if (!player.playing) return;
+    const wall = performance.now();
     const step = (wall - player.lastWall) * player.speed;
     player.lastWall = wall;
     const ms = player.backwards ? Math.max(0, player.ms - step) : Math.min(player.ms + step, player.lengthMs);
@@ -526,39 +683,52 @@
       showPosition();
       return;
     }
-    player.frame = requestAnimationFrame(loop);
+    const due = wall + SHOW_FRAME_MS / Math.min(player.speed, 1);
+    player.frame = setTimeout(loop, Math.max(0, due - performance.now()));
   }
 
   function startLoop() {
     player.lastWall = performance.now();
-    if (!player.frame) player.frame = requestAnimationFrame(loop);
+    if (!player.frame) player.frame = setTimeout(loop, SHOW_FRAME_MS);
   }
 
   function stopPlayer() {
     player.playing = false;
-    if (player.frame) cancelAnimationFrame(player.frame);
+    if (player.frame) clearTimeout(player.frame);
     player.frame = 0;
   }
 
   // Opens battle n and plays it from its start. Opening a battle is a step
   // of the page's history, so that Back returns to the list (`replace`: the
   // address already names it).
-  async function play(n, { replace = false } = {}) {
+  // `course`: another course of the battle than the record's own, as
+  // {open: () => the engine's reply opening its show, title: words for the title}.
+  async function play(n, { replace = false, course = null } = {}) {
     await engineReady;
     const row = rows.find((r) => r.battle === n);
     if (!row) throw new Error('There is no battle ' + n);
     stopPlayer();
+    // The tap answers at once: its row is marked, and painted, before the
+    // show is laid out (a long fight takes a while).
+    const mine = ++opening;
+    const tr = body.querySelector(`tr[data-battle="${n}"]`);
+    if (tr) tr.setAttribute('aria-busy', 'true');
+    await painted();
+    if (tr) tr.removeAttribute('aria-busy');
+    if (mine !== opening) return;
     for (const p of $('messages').querySelectorAll('.show-error')) p.remove();
-    const show = call('korweb_play', ['number'], [n]);
+    const show = course ? course.open() : call('korweb_play', ['number'], [n]);
     Object.assign(player, { battle: n, ms: 0, tick: 0, lengthMs: show.ms, lastTick: show.ticks, ended: false,
                             backwards: false, error: show.error });
     if (show.error) message('error show-error', 'Battle ' + n + ' stops at tick ' + show.ticks + ': ' + show.error);
     $('seek').max = String(Math.ceil(show.ms));
     const l = row.left, r = row.right;
     $('title').textContent = 'Battle ' + n + ': ' + l.name + ' (' + l.owner + ') against ' + r.name +
-      (r.planet ? ' (planet, ' : ' (') + r.owner + ')';
+      (r.planet ? ' (planet, ' : ' (') + r.owner + ')' + (course ? ', ' + course.title : '');
     $('list').hidden = true;
+    tell(hooks.opened, n, course);
     $('player').hidden = false;
+    showMarks(n, row);
     if (replace) history.replaceState({ korweb: 'battle' }, '', linkOf(n, 0));
     else history.pushState({ korweb: 'battle' }, '', linkOf(n, 0));
     linkWritten = performance.now();
@@ -626,21 +796,19 @@
     seekTick(Math.max(0, Math.min(t, player.lastTick)));
   }
 
-  // The show's events where the engine reports them; else a fixed step.
-  function showEvents() {
-    return window.korweb.events && engine._korweb_events ? window.korweb.events(player.battle) : null;
-  }
+  // J and L: the tick of the event after or before the moment on show (an
+  // event of the tick under way is still to come); else a fixed step.
   function stepEvent(forward) {
-    const events = showEvents();
-    if (!events || events.length === 0) {
+    const ticks = marks.map((m) => m.tick);
+    if (ticks.length === 0) {
       seekTime(player.ms + (forward ? EVENT_STEP_MS : -EVENT_STEP_MS));
       return;
     }
-    const ticks = events.map((e) => e.tick);
-    const to = forward ? ticks.find((t) => t > player.tick) : [...ticks].reverse().find((t) => t < player.tick);
+    const to = forward ? ticks.find((t) => t > player.tick || (t === player.tick && !player.afterTick))
+      : ticks.findLast((t) => t < player.tick);
+    pause();
     if (to !== undefined) seekTick(to);
-    else if (forward) seekTime(player.lengthMs);
-    else seekTime(0);
+    else seekTime(forward ? player.lengthMs : 0);
   }
 
   function savePng() {
@@ -660,6 +828,7 @@
     const was = player.battle;
     player.battle = 0;
     $('player').hidden = true;
+    tell(hooks.closed);
     $('list').hidden = rows.length === 0;
     drawRows();
     const row = body.querySelector(`tr[data-battle="${was}"]`);
@@ -681,6 +850,156 @@
   }
 
   // ---------------------------------------------------------------------
+  // [SECTION] Events
+  // ---------------------------------------------------------------------
+  // The engine names the show's events (each side's first hit, shields
+  // down, fighters, torpedoes, the end); the page marks each tick that has
+  // any along the seek bar and lists them beside the screen, each a button
+  // that goes to it. `marks`: the open battle's, one per tick, in order.
+  let marks = [];
+  let tickEnds = [];  // [t]: ms after the show's start when tick t ends
+  let currentMark = -1;
+
+  const events = (battle) => call('korweb_events', ['number'], [battle]);
+
+  // The tick the show is in at a moment: the first that has not ended before it.
+  function tickAt(ms) {
+    let lo = 0, hi = tickEnds.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (tickEnds[mid] < ms) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+
+  // The words of an event, with the sides by name.
+  function eventWords(e, count, row) {
+    const who = e.side === 'left' ? row.left.name : row.right.name;
+    const times = (one, many) => (count === 1 ? one : count + ' ' + many);
+    switch (e.kind) {
+      case 'hit': return 'first hit on ' + who;
+      case 'shields_down': return who + '\u2019s shields down';
+      case 'fighter_launched': return who + ' launches ' + times('a fighter', 'fighters');
+      case 'torpedo_fired': return who + ' fires ' + times('a torpedo', 'torpedoes');
+      case 'torpedo_hit': return times('a torpedo hits', 'torpedoes hit') + ' ' + who;
+      case 'destroyed': return who + ' destroyed';
+      case 'captured': return who + ' captured';
+      case 'planet_fallen': return who + ' falls';
+      case 'tick_limit': return 'the tick limit: undecided';
+      default: return e.kind;
+    }
+  }
+  // The colour of a tick's mark: its weightiest event's.
+  const MARK_KINDS = ['destroyed', 'captured', 'planet_fallen', 'tick_limit', 'shields_down', 'hit', 'torpedo_hit',
+    'fighter_launched', 'torpedo_fired'];
+
+  // The open battle's events, on the bar and in the list.
+  function showMarks(battle, row) {
+    tickEnds = call('korweb_tick_ends', [], []);
+    marks = [];
+    for (const e of events(battle)) {
+      if (!marks.length || marks.at(-1).tick !== e.tick) marks.push({ tick: e.tick, events: [] });
+      const same = marks.at(-1).events.find((x) => x.kind === e.kind && x.side === e.side);
+      if (same) ++same.count;
+      else marks.at(-1).events.push({ ...e, count: 1 });
+    }
+    const bar = [], list = [];
+    const weight = (e) => (MARK_KINDS.includes(e.kind) ? MARK_KINDS.indexOf(e.kind) : MARK_KINDS.length);
+    marks.forEach((m, i) => {
+      m.events.sort((a, b) => weight(a) - weight(b));
+      m.ms = tickEnds[Math.min(m.tick, tickEnds.length - 1)] || 0;
+      const lines = m.events.map((e) => eventWords(e, e.count, row));
+      m.words = lines.join('; ');
+      const kind = m.events[0].kind;
+      const mark = document.createElement('span');
+      mark.className = 'mark ' + kind;
+      mark.style.left = (player.lengthMs > 0 ? (100 * m.ms) / player.lengthMs : 0) + '%';
+      bar.push(mark);
+      const item = document.createElement('li');
+      const go = document.createElement('button');
+      go.type = 'button';
+      go.className = 'event ' + kind;
+      go.dataset.mark = String(i);
+      go.tabIndex = i === 0 ? 0 : -1;
+      const when = document.createElement('span');
+      when.className = 'when';
+      when.textContent = clock(m.ms) + ' tick ' + m.tick;
+      go.append(when, ...lines.map((words) => {
+        const line = document.createElement('span');
+        line.className = 'line';
+        line.textContent = words;
+        return line;
+      }));
+      go.setAttribute('aria-label', when.textContent + ': ' + m.words);
+      item.append(go);
+      list.push(item);
+    });
+    $('marks').replaceChildren(...bar);
+    $('events').replaceChildren(...list);
+    $('events-box').hidden = marks.length === 0;
+    currentMark = -1;
+  }
+
+  // The last event at or before the moment on show is the list's current one.
+  function followMarks() {
+    let i = -1;
+    while (i + 1 < marks.length && (marks[i + 1].tick < player.tick || (marks[i + 1].tick === player.tick && player.afterTick))) ++i;
+    if (i === currentMark) return;
+    const buttons = $('events').querySelectorAll('button');
+    if (buttons[currentMark]) buttons[currentMark].removeAttribute('aria-current');
+    if (buttons[i]) {
+      buttons[i].setAttribute('aria-current', 'true');
+      // In sight in the list, the page itself not scrolled.
+      const list = $('events');
+      const top = buttons[i].getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop;
+      const bottom = top + buttons[i].offsetHeight;
+      if (top < list.scrollTop) list.scrollTop = top;
+      else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
+    }
+    currentMark = i;
+  }
+
+  function goToMark(i) {
+    pause();
+    seekTick(marks[i].tick);
+  }
+
+  // In the list: ↑ and ↓ move between events (one Tab stop for all of them).
+  function onEventKey(e) {
+    const go = e.target.closest && e.target.closest('button[data-mark]');
+    if (!go || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const buttons = [...$('events').querySelectorAll('button')];
+    const i = Number(go.dataset.mark) + (e.key === 'ArrowDown' ? 1 : e.key === 'ArrowUp' ? -1 : NaN);
+    if (!(i >= 0 && i < buttons.length)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    go.tabIndex = -1;
+    buttons[i].tabIndex = 0;
+    buttons[i].focus();
+  }
+
+  // Over the seek bar: the tick and time under the pointer.
+  function seekBarTime(clientX) {
+    const box = $('seek').getBoundingClientRect();
+    const inset = SEEK_THUMB_PX / 2;
+    const at = Math.max(0, Math.min(1, (clientX - box.left - inset) / Math.max(1, box.width - 2 * inset)));
+    return at * player.lengthMs;
+  }
+  function showSeekTip(e) {
+    if (!player.battle) return;
+    const at = seekBarTime(e.clientX);
+    const tip = $('seek-tip');
+    // Near a mark: its tick and events.
+    const mark = marks.find((m) => Math.abs(m.ms - at) <= player.lengthMs / 200);
+    tip.textContent = mark ? clock(mark.ms) + ', tick ' + mark.tick + ': ' + mark.words : clock(at) + ', tick ' + tickAt(at);
+    tip.hidden = false;
+    const box = $('seek-box').getBoundingClientRect();
+    const half = tip.offsetWidth / 2;
+    tip.style.left = Math.max(-box.left + 4, Math.min(e.clientX - box.left - half, window.innerWidth - box.left - 2 * half - 4)) + 'px';
+  }
+
+  // ---------------------------------------------------------------------
   // [SECTION] Fitting
   // ---------------------------------------------------------------------
   // The largest scale, whole or not, at which the screen fits the window
@@ -697,6 +1016,10 @@
       const section = $('player');
       const padding = parseFloat(getComputedStyle(section).paddingLeft) * 2;
       roomW = document.documentElement.clientWidth - padding;
+      // The events' list beside the screen takes its room.
+      const events = $('events-box');
+      if (!events.hidden && getComputedStyle($('view')).flexDirection === 'row')
+        roomW -= events.offsetWidth + parseFloat(getComputedStyle($('view')).columnGap);
       const above = stage.getBoundingClientRect().top + window.scrollY;
       const below = document.querySelector('#player .controls').offsetHeight + 16;
       roomH = Math.max(window.innerHeight - above - below, screenH / 4);
@@ -782,8 +1105,12 @@
   // every LINK_PLAYING_MS or LINK_EVERY_MS (browsers refuse an address
   // changed too often), the last change always written.
   let linkWritten = 0, linkTimer = 0;
-  const linkOf = (battle, tick) => '#' + (fromDemo ? 'demo&' : '') + 'battle=' + battle + '&tick=' + tick;
-  const listLink = () => (fromDemo ? '#demo' : location.pathname + location.search);
+  let sharedLink = null;  // the battle held in the address (#b=...), once opened
+  const sharedText = () => { const m = /^#b=([^&]*)/.exec(location.hash); return m ? m[1] : null; };
+  const linkOf = (battle, tick) => '#' + (sharedLink !== null ? 'b=' + sharedLink + '&' : fromDemo ? 'demo&' : '') +
+    'battle=' + battle + '&tick=' + tick +
+    hooks.linkArgs.map((f) => f()).join('');
+  const listLink = () => (sharedLink !== null ? '#b=' + sharedLink : fromDemo ? '#demo' : location.pathname + location.search);
 
   function writeLink() {
     if (!player.battle || linkTimer) return;
@@ -871,6 +1198,13 @@
   $('slower').addEventListener('click', () => stepSpeed(false));
   $('seek').addEventListener('input', (e) => { pause(); seekTime(Number(e.target.value)); });
   $('save').addEventListener('click', savePng);
+  $('events').addEventListener('click', (e) => {
+    const go = e.target.closest('button[data-mark]');
+    if (go) goToMark(Number(go.dataset.mark));
+  });
+  $('events').addEventListener('keydown', onEventKey);
+  $('seek-box').addEventListener('pointermove', showSeekTip);
+  $('seek-box').addEventListener('pointerleave', () => { $('seek-tip').hidden = true; });
   $('full-screen').addEventListener('click', toggleFullScreen);
   document.addEventListener('fullscreenchange', () => {
     $('full-screen').setAttribute('aria-pressed', String(!!document.fullscreenElement));
@@ -890,10 +1224,21 @@
     load(await droppedFiles(e.dataTransfer));
   });
 
+  window.korwebPage = {
+    hooks, engineReady, call, message, play, drawRows, orderRows, loadShared, demoFileBytes,
+    rewriteLink: () => writeLink(),
+    gameDir: GAME_DIR,
+    engine: () => engine,
+    rows: () => rows,
+    battle: () => player.battle,
+    // The engine's WebAssembly where the page carries it (the single file); else null, fetched.
+    wasmBytes: () => (bundle ? bytesOf(bundle.wasm) : null),
+  };
+
   window.korweb = {
     load: (files) => load(files),
     loadDemo,
-    battles: () => rows.map((r) => structuredClone(r)),
+    battles: () => rows.map((r) => Object.assign(structuredClone(r), ...hooks.rowExtras.map((f) => f(r)))),
     listed: () => loading === 0 && listed === rows.length,
     loadsEnded: () => loadsEnded,
     play,
@@ -904,9 +1249,12 @@
     seekTick,
     seekTime,
     messages: messageTexts,
+    events: (battle) => { if (!engine) throw new Error('The engine is not loaded yet'); return events(battle); },
     state: () => ({ battle: player.battle, tick: player.tick, ms: player.ms, playing: player.playing,
                     speed: player.speed, ended: player.ended, backwards: player.backwards }),
   };
+  // The GIF of a range (gif.js): its marks, its button and korweb.gif.
+  if (window.korwebGif) Object.assign(window.korweb, window.korwebGif({ engineReady, call, player, pause, message }));
 
   // Served, the page keeps every file of the site for a visit without the
   // network; the single file needs no server and no worker.
@@ -916,7 +1264,18 @@
 
   async function followLink() {
     await engineReady;
-    if (linkedMoment().demo) {
+    const held = sharedText();
+    if (held !== null) {
+      if (await loadShared(held)) {
+        sharedLink = held;
+        if (linkedMoment().battle > 0) {
+          await openLinkedMoment();
+        } else {
+          history.replaceState(null, '', listLink());
+          await play(1);
+        }
+      }
+    } else if (linkedMoment().demo) {
       await loadDemo();
       await openLinkedMoment();
     } else {

@@ -63,7 +63,8 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
 
   await t.test('the demo loads, and its list is korsim\'s', async () => {
     await page.evaluate(() => window.korweb.loadDemo());
-    const rows = await page.evaluate(() => window.korweb.battles());
+    // (the odds, once the workers have played them, are the odds tests' own)
+    const rows = await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r));
     assert.deepEqual(rows, korsimTable(dir, 'KOR.HST'));
     assert.equal(await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.length), 42);
     await page.screenshot({ path: path.join(shots, 'table.png'), fullPage: true });
@@ -341,7 +342,7 @@ test('files that cannot be battles are refused, files that can are listed', { ti
     const said = await messages(page);
     assert.equal(said.length, 1, String(said));
     assert.match(said[0], /^TECH\.MOF, RESOURCE\.JEX, BEAMSPEC\.DAT and TORPSPEC\.DAT are missing from the files chosen .*the demo's are used/);
-    assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+    assert.deepEqual(await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r)), korsimTable(dir, 'KOR.HST'));
   });
 
   await t.test('an empty folder and a folder of other files say so', async () => {
@@ -364,6 +365,9 @@ test('files that cannot be battles are refused, files that can are listed', { ti
     const inDocument = await page.$$eval('#battles tbody tr[data-battle]', (trs) => trs.length);
     assert.ok(inDocument > 10 && inDocument < 200, `${inDocument} rows in the document`);
     assert.equal(await page.evaluate(() => window.korweb.listed()), false);
+    // The outcomes are played by a worker, off the page's thread.
+    const outcomeWorkers = () => page.workers().map((w) => w.url().split('/').pop()).filter((name) => name === 'outcomes.js');
+    assert.deepEqual(outcomeWorkers(), ['outcomes.js']);
     // (found and focused at once: the rows in sight are drawn anew as the outcomes come)
     await page.evaluate(() => document.querySelector('#battles tbody tr[tabindex="0"]').focus());
     await page.keyboard.press('End');
@@ -372,9 +376,13 @@ test('files that cannot be battles are refused, files that can are listed', { ti
     assert.ok(bottom <= 900 && bottom > 0, `the last row at ${bottom}`);
     await page.keyboard.press('ArrowUp');
     assert.equal(await page.evaluate(() => document.activeElement.dataset.battle), '32766');
-    // A new load stops the old one's outcomes.
+    // A new load stops the old one's outcomes, and its worker ends with its list.
     await page.evaluate(() => window.korweb.loadDemo());
     assert.equal((await page.evaluate(() => window.korweb.battles())).length, 42);
+    await loaded(page);
+    assert.deepEqual(await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r)), korsimTable(dir, 'KOR.HST'));
+    for (let i = 0; i < 50 && outcomeWorkers().length > 0; i++) await sleep(100);
+    assert.deepEqual(outcomeWorkers(), []);
   });
   assert.deepEqual(problems, []);
 });
@@ -404,6 +412,7 @@ test('every screen: the fit at a desktop\'s and a phone\'s size, full screen, sc
       const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
       const controls = [...document.querySelectorAll('#player button, #player input')].map((e) => ({ name: e.id, ...box(e) }));
       return { canvas: box(document.getElementById('screen')), bar: box(document.querySelector('#player .controls')), controls,
+               events: box(document.getElementById('events-box')),
                rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
     });
     assert.ok(await sideways() <= 0, `${size.name}: the player scrolls sideways`);
@@ -414,10 +423,15 @@ test('every screen: the fit at a desktop\'s and a phone\'s size, full screen, sc
     if (size.phone) {
       assert.ok(Math.abs(layout.canvas.width - size.width) <= 1 && layout.canvas.left >= 0, `the phone's screen is ${layout.canvas.width} wide at ${layout.canvas.left}`);
       for (const c of layout.controls) assert.ok(c.width >= 44 && c.height >= 44, `${c.name} is ${c.width}x${c.height}`);
+      assert.ok(layout.events.top >= layout.bar.bottom - 1, `the phone's events are under the controls (${layout.events.top})`);
     } else {
       assert.ok(layout.bar.bottom <= size.height, `${size.name}: the controls end at ${layout.bar.bottom}`);
       assert.ok(scale > 1, `${size.name}: scale ${scale}`);
       assert.ok(layout.canvas.bottom > size.height - 140, `${size.name}: the screen could be larger (${layout.canvas.height})`);
+    }
+    if (size.name === '1400x900') {
+      assert.ok(layout.events.left >= layout.canvas.right && layout.events.right <= size.width, 'the events beside the screen');
+      assert.ok(layout.events.bottom <= size.height, `the events end at ${layout.events.bottom}`);
     }
     if (size.name === '1000x700') assert.notEqual(scale, Math.round(scale), 'a fractional scale');
     await page.screenshot({ path: path.join(shots, `show-${size.name}.png`) });
@@ -453,26 +467,27 @@ test('the keyboard: Tab reaches every control, row and header; the player\'s key
   await page.keyboard.down('Shift'); await press('Tab'); await page.keyboard.up('Shift');
   await press('Enter');
   await loaded(page);
-  assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+  assert.deepEqual(await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r)), korsimTable(dir, 'KOR.HST'));
   violations.table = await axeViolations(page);
   assert.deepEqual(await unnamedControls(page), []);
 
   // On to the headers: Enter sorts, aria-sort says how.
   const names = [];
-  for (let i = 0; i < 10; i++) {
+  for (let i = 0; i < 12; i++) {
     await press('Tab');
     names.push(await focusedName(page));
-    if (names.at(-1) === 'button Tick') break;
+    if (names.at(-1) === 'button Luck') break;
   }
-  assert.deepEqual(names.slice(-8), ['combobox my battles:', 'button Battle', 'button Left', 'button Owner', 'button Right', 'button Owner',
-    'button Result', 'button Tick']);
+  assert.deepEqual(names.slice(-9), ['combobox my battles:', 'button Battle', 'button Left', 'button Owner', 'button Right', 'button Owner',
+    'button Result', 'button Tick', 'button Luck']);
+  await page.focus('th[data-key="ticks"] button');
   await press('Enter');
   assert.equal(await page.$eval('th[data-key="ticks"]', (th) => th.getAttribute('aria-sort')), 'ascending');
   assert.equal(await page.$eval('th[data-key="battle"]', (th) => th.getAttribute('aria-sort')), 'none');
   await press('Enter');
   assert.equal(await page.$eval('th[data-key="ticks"]', (th) => th.getAttribute('aria-sort')), 'descending');
   await page.locator('th[data-key="battle"] button').click();
-  await page.focus('th[data-key="ticks"] button');
+  await page.focus('th[data-key="luck"] button');
 
   // The rows: one Tab reaches the list, the arrows move, Enter plays.
   await press('Tab');
@@ -580,6 +595,106 @@ test('playing backwards, at every speed, shows the moments playing on shows', { 
 });
 
 // ---------------------------------------------------------------------------
+test('the show\'s events: marks on the seek bar, a list that goes to each, J and L, the time under the pointer', { timeout: 120_000 }, async (t) => {
+  const dir = demoFolder(t);
+  const table = korsimTable(dir, 'KOR.HST');
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  const { page, problems } = await newPage(browser, site.url + '#demo');
+  await loaded(page);
+  const state = () => page.evaluate(() => window.korweb.state());
+  const KINDS = ['hit', 'shields_down', 'fighter_launched', 'torpedo_fired', 'torpedo_hit', 'destroyed', 'captured', 'planet_fallen',
+    'tick_limit'];
+  const END_WORDS = { destroyed: 'destroyed', planet_fallen: 'destroyed', captured: 'captured' };
+
+  // Every battle of the demo: in order, one first hit a side at most, and on
+  // korsim's last tick the fight's end as korsim words it ("left captured",
+  // "both captured", "right destroyed" for a ship or a planet, "tick limit").
+  const all = await page.evaluate(() => window.korweb.battles().map((r) => window.korweb.events(r.battle)));
+  const seen = new Set();
+  all.forEach((events, i) => {
+    const what = `battle ${i + 1}`;
+    for (const e of events) { assert.ok(KINDS.includes(e.kind), `${what}: ${e.kind}`); assert.ok(['left', 'right'].includes(e.side)); seen.add(e.kind); }
+    assert.deepEqual(events.map((e) => e.tick), events.map((e) => e.tick).sort((a, b) => a - b), what);
+    for (const side of ['left', 'right']) assert.ok(events.filter((e) => e.kind === 'hit' && e.side === side).length <= 1, what);
+    const ends = events.filter((e) => e.kind in END_WORDS || e.kind === 'tick_limit');
+    assert.ok(ends.length > 0 && ends.every((e) => e.tick === table[i].ticks), `${what} ends on tick ${table[i].ticks}`);
+    assert.deepEqual(ends, events.slice(-ends.length), `${what}: the end comes last`);
+    const words = ends[0].kind === 'tick_limit' ? 'tick limit'
+      : (ends.length === 2 ? 'both' : ends[0].side) + ' ' + END_WORDS[ends[0].kind];
+    assert.equal(words, table[i].result, what);
+  });
+  for (const kind of KINDS) assert.ok(seen.has(kind), `the demo shows ${kind}`);
+
+  // The open battle's: a mark on the bar and a button in the list for each tick that has any.
+  await page.locator('#battles tbody tr[data-battle="26"]').click();
+  await page.waitForFunction(() => window.korweb.state().battle === 26);
+  await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTime(0); });
+  const events = all[25];
+  const ticks = [...new Set(events.map((e) => e.tick))];
+  assert.equal(await page.$$eval('#marks .mark', (m) => m.length), ticks.length);
+  const listed = await page.$$eval('#events button', (bs) => bs.map((b) => b.getAttribute('aria-label')));
+  assert.equal(listed.length, ticks.length);
+  listed.forEach((label, i) => assert.match(label, new RegExp(`^\\d+:\\d\\d\\.\\d tick ${ticks[i]}: `)));
+  assert.match(listed.at(-1), /destroyed|captured|falls|tick limit/);
+  // The marks stand where their ticks end along the bar.
+  const place = await page.evaluate(() => {
+    const marks = [...document.querySelectorAll('#marks .mark')].map((m) => m.getBoundingClientRect().left + 1);
+    const bar = document.getElementById('seek').getBoundingClientRect();
+    return { marks, left: bar.left, width: bar.width };
+  });
+
+  const times = listed.map((label) => { const [, m, sec] = label.match(/^(\d+):(\d\d\.\d)/); return (Number(m) * 60 + Number(sec)) * 1000; });
+  const length = await page.evaluate(() => Number(document.getElementById('seek').max));
+  place.marks.forEach((x, i) => {
+    const want = place.left + 8 + (times[i] / length) * (place.width - 16);
+    assert.ok(Math.abs(x - want) <= (100 / length) * place.width + 2, `the mark of tick ${ticks[i]} at ${x}, not ${want}`);
+  });
+
+  // J and L: from the start to each event's tick and back; the list follows.
+  await page.evaluate(() => document.activeElement.blur());
+  for (const tick of ticks.slice(0, 3)) {
+    await page.keyboard.press('l');
+    assert.equal((await state()).tick, tick);
+  }
+  await page.keyboard.press('j');
+  assert.equal((await state()).tick, ticks[1]);
+  assert.equal((await state()).playing, false);
+  await page.waitForFunction((i) => document.querySelectorAll('#events button')[i].getAttribute('aria-current') === 'true', {}, 1);
+
+  // A button of the list goes to its event, by pointer and by key; the list is
+  // one stop of Tab, ↑ and ↓ move within it.
+  await page.locator('#events button[data-mark="4"]').click();
+  assert.equal((await state()).tick, ticks[4]);
+  await page.evaluate(() => { window.korweb.seekTime(0); document.getElementById('full-screen').focus(); });
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.mark), '0');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Enter');
+  assert.equal((await state()).tick, ticks[1]);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.mark), '1');
+
+  // Over the bar: the time and tick under the pointer, the events of a mark.
+  const bar = await page.$eval('#seek', (e) => { const r = e.getBoundingClientRect(); return { left: r.left, width: r.width, y: r.top + 10 }; });
+  for (const at of [0.25, 0.5, 0.9]) {
+    await page.mouse.move(bar.left + 8 + at * (bar.width - 16), bar.y);
+    const tip = await page.$eval('#seek-tip', (e) => ({ hidden: e.hidden, text: e.textContent }));
+    assert.equal(tip.hidden, false);
+    const [, m, s, tick] = tip.text.match(/^(\d+):(\d\d\.\d), tick (\d+)/);
+    assert.ok(Math.abs((Number(m) * 60 + Number(s)) * 1000 - at * length) <= 150, `${tip.text} at ${at}`);
+    await page.evaluate((ms) => window.korweb.seekTime(ms), at * length);
+    assert.ok(Math.abs((await state()).tick - Number(tick)) <= 2, `${tip.text}: the show is at tick ${(await state()).tick}`);
+  }
+  await page.mouse.move(await page.$eval('#marks .mark:last-child', (m) => m.getBoundingClientRect().left + 1), bar.y);
+  assert.match(await page.$eval('#seek-tip', (e) => e.textContent), new RegExp(`tick ${ticks.at(-1)}: .*(destroyed|captured|falls|tick limit)`));
+  await page.mouse.move(5, 5);
+  assert.equal(await page.$eval('#seek-tip', (e) => e.hidden), true);
+  assert.deepEqual(problems, []);
+});
+
+// ---------------------------------------------------------------------------
 test('the address follows the show; Back returns to the list; a link without files says what to choose', { timeout: 120_000 }, async (t) => {
   const site = await serveSite(t);
   const browser = await launchChromium(t);
@@ -620,12 +735,15 @@ test('the single file opens from disk with no server', { timeout: 120_000 }, asy
   page.on('pageerror', (e) => problems.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
   page.on('request', (r) => asked.push(r.url()));
+  let workers = 0;  // the outcomes' worker and the odds' pool, made of the file's own scripts
+  page.on('workercreated', () => ++workers);
   await page.goto('file://' + copy);
   await page.waitForFunction(() => window.korweb);
   await page.locator('::-p-aria([name="demo"][role="button"])').click();
   await loaded(page);
   await page.waitForFunction(() => window.korweb.battles().length === 42);
-  assert.deepEqual(await page.evaluate(() => window.korweb.battles()), korsimTable(dir, 'KOR.HST'));
+  assert.deepEqual(await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r)), korsimTable(dir, 'KOR.HST'));
+  assert.ok(workers >= 1, 'no worker was made from the file\'s own scripts');
   const png = path.join(tempDir(t, 'still'), 'b9.png');
   execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', '200', 'KOR.HST', '9', png], { cwd: dir, stdio: 'ignore' });
   await page.evaluate(() => window.korweb.play(9).then(() => { window.korweb.pause(); window.korweb.seekTick(200); }));

@@ -113,13 +113,17 @@ export function chromiumPath() {
 // where Chromium refuses to start with it.
 export async function launchChromium(t) {
   const puppeteer = (await import('puppeteer-core')).default;
-  const profile = tempDir(t, 'profile');
+  // The profile goes once the browser has closed (its processes write to it until then).
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korweb-profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, userDataDir: profile,
     protocolTimeout: 60_000 });
-  t.after(() => browser.close());
+  t.after(async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+  });
   return browser;
 }
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <png.h>
@@ -17,6 +19,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_files.h"
 #include "viewer/headless_show.h"
+#include "viewer/screen/display_colours.h"
 
 namespace {
 
@@ -100,6 +103,37 @@ TEST_F(ShowTimeline, AMomentIsTheFrameOfOnePlainRun) {
     }
 }
 
+// Frame after frame, as the page asks while playing on (from the Viewers of
+// the moment before) and back, and the frames of the outcome: each is the
+// plain run's.
+TEST_F(ShowTimeline, PlayingOnAndBackFrameByFrameGivesThePlainRunsFrames) {
+    const BattleRecord b = Fight(77);
+    const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
+    ASSERT_GT(t.last_tick, 2 * korweb::kSnapshotTicks + 10);
+    std::vector<int64_t> times;
+    const int64_t from = t.tick_end_ns[korweb::kSnapshotTicks - 3] - t.start_ns;
+    for (int64_t ns = from; ns < t.tick_end_ns[2 * korweb::kSnapshotTicks + 2] - t.start_ns; ns += kFrameNs / 2) times.push_back(ns);
+    for (int64_t ns = t.tick_end_ns.back() - t.start_ns - 8 * kFrameNs; ns < t.end_ns; ns += kFrameNs) times.push_back(ns);
+    const size_t forward = times.size();
+    for (size_t i = forward; i-- > 0;) times.push_back(times[i]);
+
+    auto v = StartHeadlessViewer(b, 1, prefix());
+    std::vector<int64_t> absolute;
+    for (int64_t ns : times) absolute.push_back(v->screen.clock.now_ns + ns);
+    FramesAt plain(absolute);
+    v->screen.presenter = &plain;
+    ASSERT_EQ(PlayHeadless(*v), ShowEnd::outcome);
+
+    auto drawn = std::make_unique<RgbaFrame>();
+    int64_t frame_in = -1;
+    for (size_t i = 0; i < times.size(); ++i) {
+        ASSERT_TRUE(plain.frames[i]);
+        const korweb::Moment m = korweb::ScreenAtTime(t, times[i], *drawn, frame_in);
+        frame_in = m.frame_ns;
+        ASSERT_TRUE(*drawn == *plain.frames[i]) << (i < forward ? "on, " : "back, ") << times[i] << " ns after the start";
+    }
+}
+
 TEST_F(ShowTimeline, TheScreenAfterATickIsTheStill) {
     const BattleRecord b = Fight(5);
     const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
@@ -167,6 +201,52 @@ TEST_F(ShowTimeline, TheChangedRowsAreThoseThatDiffer) {
     const korweb::ChangedRows some = korweb::TakeRgba(s, *out);
     EXPECT_EQ(some.first, 17);
     EXPECT_EQ(some.last, 301);
+
+    // Knowing what the frame was taken from, only the rows whose pixels
+    // differ are converted; a row the frame holds wrongly but whose pixels
+    // are the same is left, and a change of colours converts every row.
+    korweb::TakenScreen taken{std::vector<uint8_t>(s.pixels.begin(), s.pixels.end()), {}, 0};
+    std::memcpy(taken.colours.data(), AttributeRgbaTable(s).data(), sizeof taken.colours);
+    uint8_t& held_wrongly = (*out)[size_t(40) * kScreenW * 4];
+    const uint8_t wrong = held_wrongly ^= 0xFF;
+    s.pixels[size_t(200) * kScreenW + 5] = 4;
+    const korweb::ChangedRows one = korweb::TakeRgba(s, *out, &taken);
+    EXPECT_EQ(one.first, 200);
+    EXPECT_EQ(one.last, 200);
+    EXPECT_EQ(held_wrongly, wrong);
+    s.colours[3] ^= 1;
+    const korweb::ChangedRows recoloured = korweb::TakeRgba(s, *out, &taken);
+    EXPECT_EQ(recoloured.first, 40) << "the row the frame held wrongly is converted with the rest";
+}
+
+// The marks of the seek bar: every event the show tells but the hits after
+// each side's first, in the order told, ending with the fight's end on its
+// last tick; a battle not open is run for its events alone, with the same.
+TEST_F(ShowTimeline, TheMarkedEventsAreTheFirstHitsAndEveryOtherEvent) {
+    for (const int32_t seed : {3, 77}) {
+        const BattleRecord b = Fight(seed);
+        const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
+        const std::vector<ShowEvent> marked = korweb::MarkedEvents(t.events);
+        auto same = [](const ShowEvent& a, const ShowEvent& z) { return a.kind == z.kind && a.tick == z.tick && a.side == z.side; };
+        const std::vector<ShowEvent> alone = korweb::ShowEventsOf(b, 1, prefix());
+        ASSERT_TRUE(std::equal(alone.begin(), alone.end(), t.events.begin(), t.events.end(), same)) << "seed " << seed;
+
+        std::vector<ShowEvent> expected;
+        int hits[3] = {};
+        for (const ShowEvent& e : t.events)
+            if (e.kind != ShowEventKind::hit || hits[e.side]++ == 0) expected.push_back(e);
+        ASSERT_GT(hits[LEFT] + hits[RIGHT], 2) << "a fight of one blow marks nothing away";
+        ASSERT_TRUE(std::equal(marked.begin(), marked.end(), expected.begin(), expected.end(), same)) << "seed " << seed;
+
+        std::set<ShowEventKind> kinds;
+        for (const ShowEvent& e : marked) kinds.insert(e.kind);
+        for (const ShowEventKind k : {ShowEventKind::hit, ShowEventKind::fighter_launched, ShowEventKind::torpedo_fired})
+            EXPECT_TRUE(kinds.count(k)) << "seed " << seed << ": kind " << int(k);
+        EXPECT_TRUE(std::is_sorted(marked.begin(), marked.end(), [](auto& a, auto& z) { return a.tick < z.tick; }));
+        const ShowEventKind end = marked.back().kind;
+        EXPECT_TRUE(end == ShowEventKind::destroyed || end == ShowEventKind::captured || end == ShowEventKind::tick_limit);
+        EXPECT_EQ(marked.back().tick, t.last_tick);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Frames of the screen and what changed between two of them.
-#include "tools/korgif/frame.h"
+#include "viewer/gif/frame.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "viewer/screen/display_colours.h"
 
-namespace korgif {
+namespace kor::gif {
 
 void TakeFrame(const kor::ScreenSurface& s, Frame& out) {
     static_assert(sizeof out.pixels == sizeof s.pixels && sizeof out.pixels % 8 == 0);
@@ -74,4 +74,4 @@ Rect ChangedRect(const Frame& before, const Frame& after) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-}  // namespace korgif
+}  // namespace kor::gif

@@ -6,7 +6,7 @@
 
 #include "viewer/screen/screen_surface.h"
 
-namespace korgif {
+namespace kor::gif {
 
 struct Frame {
     std::array<uint8_t, kor::kScreenW * kor::kScreenH> pixels{};  // attributes 0 to 15
@@ -25,4 +25,4 @@ struct Rect {
 };
 Rect ChangedRect(const Frame& before, const Frame& after);
 
-}  // namespace korgif
+}  // namespace kor::gif

@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 
-#include "tools/korgif/frame.h"
+#include "viewer/gif/frame.h"
 #include "viewer/screen/pace.h"
 #include "viewer/screen/screen_surface.h"
 
-namespace korgif {
+namespace kor::gif {
 
 class FrameSampler : public kor::Presenter {
 public:
@@ -52,4 +52,4 @@ private:
     int64_t candidate_step_ = 0;  // 0: none
 };
 
-}  // namespace korgif
+}  // namespace kor::gif

@@ -1,5 +1,5 @@
 // The animated GIF of a show, written with giflib into memory.
-#include "tools/korgif/gif_stream.h"
+#include "viewer/gif/gif_stream.h"
 
 #include <gif_lib.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace korgif {
+namespace kor::gif {
 
 namespace {
 
@@ -96,7 +96,7 @@ void GifStream::add(const Frame& f, int64_t time_cs) {
     pending_is_first_ = false;
 }
 
-std::vector<unsigned char> GifStream::finish(const Frame& last, int64_t time_cs, int hold_cs) {
+void GifStream::end(const Frame& last, int64_t time_cs, int hold_cs) {
     if (!have_pending_) add(last, time_cs);
     const Rect changed = ChangedRect(*pending_, last);
     const int64_t end_cs = time_cs + hold_cs;
@@ -115,49 +115,111 @@ std::vector<unsigned char> GifStream::finish(const Frame& last, int64_t time_cs,
         write_pending(std::max<int64_t>(end_cs - pending_time_cs_, 1));
     }
     have_pending_ = false;
+    ended_ = true;
+    if (images_.empty()) close();
+}
+
+std::vector<unsigned char> GifStream::finish(const Frame& last, int64_t time_cs, int hold_cs) {
+    end(last, time_cs, hold_cs);
+    while (!finished()) write_lines(lines_waiting_);
+    return take_bytes();
+}
+
+std::vector<unsigned char> GifStream::take_bytes() {
+    if (!finished()) throw std::logic_error("GIF: the file is not finished");
+    return std::move(bytes_);
+}
+
+size_t GifStream::write_lines(size_t lines) {
+    size_t written = 0;
+    while (written < lines && !images_.empty()) {
+        Image& im = images_.front();
+        if (im.lines_done < 0) {
+            start_image(im);
+            im.lines_done = 0;
+        }
+        const int height = im.rect.h * scale_;
+        while (written < lines && im.lines_done < height) {
+            write_line(im, im.lines_done++);
+            ++written;
+        }
+        if (im.lines_done == height) {
+            spare_.push_back(std::move(im.frame));
+            images_.pop_front();
+        }
+    }
+    lines_waiting_ -= written;
+    if (ended_ && images_.empty() && gif_ != nullptr) close();
+    return written;
+}
+
+void GifStream::close() {
     int err = 0;
     GifFileType* gif = gif_;
     gif_ = nullptr;
     if (EGifCloseFile(gif, &err) == GIF_ERROR) Fail("cannot finish", err);
-    return std::move(bytes_);
 }
 
 void GifStream::write_pending(int64_t delay_cs) {
-    // A delay beyond the field's range goes on in copies of one pixel that
-    // change nothing.
+    // The frame waiting goes to the queue as it is, and a spare one takes its
+    // place (the next frame is written into it). A delay beyond the field's
+    // range goes on in copies of one pixel that change nothing.
     const int64_t first = std::min<int64_t>(delay_cs, kMaxDelayCs);
-    put_image(*pending_, pending_rect_, int(first));
-    for (int64_t rest = delay_cs - first; rest > 0; rest -= kMaxDelayCs)
-        put_image(*pending_, {0, 0, 1, 1}, int(std::min<int64_t>(rest, kMaxDelayCs)));
+    std::unique_ptr<Frame> frame = spare_frame();
+    frame.swap(pending_);
+    const Frame& queued = *frame;
+    queue_image(std::move(frame), pending_rect_, int(first));
+    for (int64_t rest = delay_cs - first; rest > 0; rest -= kMaxDelayCs) {
+        std::unique_ptr<Frame> copy = spare_frame();
+        *copy = queued;
+        queue_image(std::move(copy), {0, 0, 1, 1}, int(std::min<int64_t>(rest, kMaxDelayCs)));
+    }
 }
 
-void GifStream::put_image(const Frame& f, const Rect& r, int delay_cs) {
+void GifStream::queue_image(std::unique_ptr<Frame> f, const Rect& r, int delay_cs) {
+    images_.push_back({std::move(f), r, delay_cs});
+    lines_waiting_ += size_t(r.h * scale_);
+}
+
+std::unique_ptr<Frame> GifStream::spare_frame() {
+    if (spare_.empty()) return std::make_unique<Frame>();
+    std::unique_ptr<Frame> f = std::move(spare_.back());
+    spare_.pop_back();
+    return f;
+}
+
+void GifStream::start_image(const Image& im) {
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
     gcb.UserInputFlag = false;
-    gcb.DelayTime = delay_cs;
+    gcb.DelayTime = im.delay_cs;
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof ext, ext) == GIF_ERROR)
         Fail("frame delay", gif_->Error);
 
-    const ColourMap local(f);
+    const ColourMap local(*im.frame);
     const int s = scale_;
+    const Rect& r = im.rect;
     if (EGifPutImageDesc(gif_, r.x * s, r.y * s, r.w * s, r.h * s, false, local.map) == GIF_ERROR)
         Fail("frame", gif_->Error);
-    line_.resize(size_t(r.w * s));
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const uint8_t* row = &f.pixels[size_t(y) * W + size_t(r.x)];
+}
+
+void GifStream::write_line(const Image& im, int line) {
+    // Line `line` of the image: every screen row makes `scale` lines alike.
+    const int s = scale_;
+    const Rect& r = im.rect;
+    if (line % s == 0) {
+        line_.resize(size_t(r.w * s));
+        const uint8_t* row = &im.frame->pixels[size_t(r.y + line / s) * W + size_t(r.x)];
         if (s == 1) {
             std::copy_n(row, r.w, line_.begin());
         } else {
             for (int x = 0; x < r.w; ++x) std::fill_n(line_.begin() + x * s, s, row[x]);
         }
-        for (int k = 0; k < s; ++k)
-            if (EGifPutLine(gif_, line_.data(), int(line_.size())) == GIF_ERROR) Fail("frame lines", gif_->Error);
     }
-    ++frames_written_;
+    if (EGifPutLine(gif_, line_.data(), int(line_.size())) == GIF_ERROR) Fail("frame lines", gif_->Error);
 }
 
-}  // namespace korgif
+}  // namespace kor::gif

@@ -1,7 +1,7 @@
 #pragma once
-// The fields of a battle record by name, for the tools' --set FIELD=VALUE:
-// a what-if changes the record in memory before it is played, one field at a
-// time, and never the file it came from. The names are those of the record
+// The fields of a battle record by name, for the tools' --set FIELD=VALUE
+// and the web page's what-if editor: a what-if changes the record in memory
+// before it is played, one field at a time, and never the file it came from. The names are those of the record
 // and of korsim's JSON: seed, left_mass, left.crew, right.beam_type, ...
 #include <cstddef>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "common/battle_record.h"
 
-namespace kor::tools {
+namespace kor::odds {
 
 // One field: where its bytes lie in the record and what they hold.
 struct RecordField {
@@ -53,4 +53,4 @@ void ApplyFieldSetting(BattleRecord& record, const FieldSetting& setting);
 // field wins).
 BattleRecord WithSettings(BattleRecord record, const std::vector<FieldSetting>& settings);
 
-}  // namespace kor::tools
+}  // namespace kor::odds

@@ -1,8 +1,8 @@
-#include "tools/korgif/frame_sampler.h"
+#include "viewer/gif/frame_sampler.h"
 
 #include <algorithm>
 
-namespace korgif {
+namespace kor::gif {
 
 void FrameSampler::present(const kor::ScreenSurface& s, int64_t frame_time_ns) {
     // Frames of the set-up come before step 0, which is the finished arena.
@@ -30,4 +30,4 @@ void FrameSampler::emit_candidate() {
     candidate_step_ = 0;
 }
 
-}  // namespace korgif
+}  // namespace kor::gif

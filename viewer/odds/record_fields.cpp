@@ -1,5 +1,5 @@
 // The battle record's fields by name, and --set's way of changing one.
-#include "tools/record_fields.h"
+#include "viewer/odds/record_fields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 
 #include "viewer/text/cp437_text.h"
 
-namespace kor::tools {
+namespace kor::odds {
 
 namespace {
 
@@ -144,4 +144,4 @@ BattleRecord WithSettings(BattleRecord record, const std::vector<FieldSetting>& 
     return record;
 }
 
-}  // namespace kor::tools
+}  // namespace kor::odds

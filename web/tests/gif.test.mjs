@@ -1,0 +1,124 @@
+// The page's GIF of a range in headless Chromium: its bytes are those native
+// korgif writes for the same range and scale, whether asked for through
+// window.korweb.gif or made as a player makes it (the marks A and B by key
+// and by button, a scale, "save GIF", its progress bar, the download), and the
+// page keeps answering while it is made.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { bin, demoFolder, launchChromium, serveSite, singleFile, tempDir } from './support.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The page's GIF (window.korweb.gif), handed over in base64.
+function gifOf(page, battle, from, to, scale) {
+  return page.evaluate(async (...a) => {
+    const bytes = await window.korweb.gif(...a);
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, battle, from, to, scale).then((b64) => Buffer.from(b64, 'base64'));
+}
+
+function korgif(dir, battle, args) {
+  const out = path.join(dir, 'native.gif');
+  execFileSync(path.join(bin, 'korgif'), ['--quiet', ...args, 'KOR.HST', String(battle), out], { cwd: dir });
+  return fs.readFileSync(out);
+}
+
+test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) => {
+  const dir = demoFolder(t);
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 900 });
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  await page.goto(site.url);
+  await page.waitForFunction(() => window.korweb);
+  await page.evaluate(() => window.korweb.loadDemo());
+  await page.waitForFunction(() => window.korweb.listed());
+
+  const pageGif = (battle, from, to, scale, on = page) => gifOf(on, battle, from, to, scale);
+
+  await t.test('window.korweb.gif equals korgif --from --to --scale', async () => {
+    const cases = [
+      { battle: 2, from: 0, to: -1, scale: 1, args: [] },
+      { battle: 2, from: 40, to: 160, scale: 2, args: ['--from', '40', '--to', '160', '--scale', '2'] },
+      { battle: 1, from: 900, to: -1, scale: 4, args: ['--from', '900', '--scale', '4'] },
+      { battle: 3, from: 0, to: 75, scale: 3, args: ['--to', '75', '--scale', '3'] },
+      { battle: 3, from: 60, to: 60, scale: 1, args: ['--from', '60', '--to', '60'] },
+    ];
+    for (const c of cases) {
+      const bytes = await pageGif(c.battle, c.from, c.to, c.scale);
+      assert.equal(bytes.subarray(0, 6).toString(), 'GIF89a');
+      assert.ok(bytes.equals(korgif(dir, c.battle, c.args)), JSON.stringify(c));
+    }
+  });
+
+  await t.test('a range the show does not hold is refused with the reason', async () => {
+    const refused = (...a) => page.evaluate((...a) => window.korweb.gif(...a).then(() => '', (e) => e.message), ...a);
+    assert.match(await refused(2, 30, 10, 1), /tick 30 comes after tick 10/);
+    assert.match(await refused(2, 0, 10, 5), /the scale is 1 to 4/);
+    assert.match(await refused(2, 0, 1999, 1), /ends at tick \d+, before tick 1999/);
+  });
+
+  await t.test('marks by key and button, a scale, save GIF: the download is korgif\'s', async () => {
+    const downloads = tempDir(t, 'downloads');
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+    await page.evaluate(() => window.korweb.play(4));
+    await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(300); });
+    // The seek bar's marks: B by its key first, then A by its button, earlier.
+    await page.focus('#seek');
+    await page.keyboard.press('b');
+    await page.evaluate(() => window.korweb.seekTick(120));
+    await page.locator('::-p-aria([name="mark A"][role="button"])').click();
+    assert.deepEqual(await page.evaluate(() => window.korweb.marks()), { a: 120, b: 300 });
+    assert.equal(await page.$eval('#gif-range', (o) => o.textContent), '120–300');
+    assert.equal(await page.$$eval('#gif-marks .gif-mark', (m) => m.length), 2);
+    await page.select('#gif-scale', '3');
+
+    // Long tasks (over 50 ms) on the page's main thread while the GIF is made.
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((l) => window.longTasks.push(...l.getEntries().map((e) => e.duration)))
+        .observe({ type: 'longtask' });
+    });
+    await page.locator('::-p-aria([name="save GIF"][role="button"])').click();
+    let sawProgress = false;
+    const file = path.join(downloads, 'battle-4-ticks-120-300-x3.gif');
+    for (let i = 0; i < 600 && !fs.existsSync(file); i++) {
+      sawProgress ||= await page.$eval('#gif-progress', (p) => !p.hidden && p.value > 0);
+      await sleep(50);
+    }
+    assert.ok(fs.existsSync(file), 'the GIF is downloaded');
+    assert.ok(sawProgress, 'the progress bar shows the work');
+    await page.waitForFunction(() => document.getElementById('gif-progress').hidden);
+    assert.ok(fs.readFileSync(file).equals(korgif(dir, 4, ['--from', '120', '--to', '300', '--scale', '3'])));
+    assert.deepEqual(await page.evaluate(() => window.longTasks), []);
+
+    // Another battle starts without marks: its GIF is the whole battle.
+    await page.evaluate(() => window.korweb.play(5));
+    assert.deepEqual(await page.evaluate(() => window.korweb.marks()), { a: null, b: null });
+    assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'whole battle');
+  });
+
+  await t.test('the single file from disk makes the same GIF', async () => {
+    const copy = path.join(tempDir(t, 'single'), 'korweb.html');
+    fs.copyFileSync(singleFile, copy);
+    const single = await browser.newPage();
+    single.on('pageerror', (e) => problems.push(e.message));
+    single.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+    await single.goto('file://' + copy);
+    await single.waitForFunction(() => window.korweb);
+    await single.evaluate(() => window.korweb.loadDemo());
+    await single.waitForFunction(() => window.korweb.listed());
+    const bytes = await gifOf(single, 3, 100, 140, 2);
+    assert.ok(bytes.equals(korgif(dir, 3, ['--from', '100', '--to', '140', '--scale', '2'])));
+  });
+
+  assert.deepEqual(problems, []);
+});
