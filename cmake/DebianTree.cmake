@@ -1,8 +1,8 @@
 # Run by CPack on the staged package tree, before the .deb is made: the
 # programs stripped as dh_strip strips them (no symbols, no .comment or .note
 # sections), the manual pages compressed as dh_compress does (gzip -9n: no
-# name or time stamp inside), and the copyright file and changelog that every
-# Debian package carries in /usr/share/doc/korkit.
+# name or time stamp inside), the copyright file and changelog that every
+# Debian package carries in /usr/share/doc/korkit, and lintian's overrides.
 set(tree ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 if(NOT IS_DIRECTORY ${tree}/bin)
   message(FATAL_ERROR "DebianTree: no staged tree at ${tree}")
@@ -27,3 +27,4 @@ file(COPY ${CPACK_KOR_DEBIAN_DIR}/copyright DESTINATION ${doc}
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 configure_file(${CPACK_KOR_DEBIAN_DIR}/changelog ${doc}/changelog COPYONLY)
 execute_process(COMMAND gzip -9nf ${doc}/changelog COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${CPACK_KOR_DEBIAN_DIR}/lintian-overrides ${tree}/share/lintian/overrides/${CPACK_PACKAGE_NAME} COPYONLY)

@@ -3,12 +3,10 @@
 # root: mmdebstrap makes the root (minbase, from this machine's apt sources),
 # systemd-nspawn runs in it. Root runs the README's apt-get line and makes a
 # user with sudo; the user runs the README's other lines, then make package;
-# lintian checks the .deb; root installs it with apt-get; the user runs the
-# installed programs from PATH, the checkout away (scripts/fresh-user.sh has
-# the steps in the root).
-#
+# lintian checks the .deb (no error, no warning, no hardening missing); root
+# installs it with apt-get; the user runs the installed programs from PATH, the
+# checkout away (scripts/fresh-user.sh has the steps in the root).
 #   scripts/fresh-test.sh        (make fresh-test does this; needs root)
-#
 # The pristine root is kept as a tarball in the cache folder and made again
 # after 30 days; the packages the root downloads are kept there too (seeded
 # from this machine's apt cache). Every run unpacks a fresh copy beside them
@@ -35,9 +33,7 @@ done
 # nspawn keeps a folder per container in /run/systemd/nspawn and removes it
 # only from a tmpfs (as /run is where systemd booted): one of our own, in a
 # mount namespace of this script's own.
-if [ -z "${KORKIT_FRESH_NS:-}" ]; then
-  KORKIT_FRESH_NS=1 exec unshare --mount --propagation private -- "$0" "$@"
-fi
+[ -n "${KORKIT_FRESH_NS:-}" ] || KORKIT_FRESH_NS=1 exec unshare --mount --propagation private -- "$0" "$@"
 mkdir -p /run/systemd/nspawn && mount -t tmpfs tmpfs /run/systemd/nspawn
 
 cleanup() {
@@ -55,14 +51,12 @@ trap cleanup EXIT && trap 'exit 130' INT && trap 'exit 143' TERM
 # Runs COMMAND... in the root as USER, with nspawn's clean environment. In the
 # background, so that a signal to this script is acted on at once.
 in_root() {
-  local user=$1 home=/root
-  shift
-  [ "$user" = root ] || home=/home/$user
+  local user=$1 home=/home/$1 status=0
+  [ "$user" != root ] || home=/root
   systemd-nspawn --quiet --register=no --keep-unit --pipe --directory="$work/root" \
     --machine=korkit-fresh --resolv-conf=copy-host --user="$user" --chdir="$home" \
     --bind="$cache/archives:/var/cache/apt/archives" --setenv=LANG=C.UTF-8 \
-    ${JOBS:+--setenv=JOBS="$JOBS"} -- "$@" &
-  local status=0
+    ${JOBS:+--setenv=JOBS="$JOBS"} -- "${@:2}" &
   child=$!
   wait "$child" || status=$?
   child="" && return "$status"
@@ -115,8 +109,10 @@ step "as the user: the README's other lines" user fresh-user lines "${as_user[@]
 step "make package" user bash -euc 'cd korkit && make package'
 
 deb=$(ls "$work"/root/home/user/korkit/build-deb/korkit_*_amd64.deb)
-say "---- lintian ${deb##*/} (no error or warning)"
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'root privileges' || [ "${PIPESTATUS[0]}" -eq 0 ]
+say "---- lintian ${deb##*/} (no error or warning; no hardening tag among the notes)"
+lint=0 && lintian --display-info --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || lint=$?
+grep -v 'root privileges' "$work/lintian" || true
+[ "$lint" -eq 0 ] && ! grep -q ' hardening-' "$work/lintian" || { say "lintian found the faults above"; exit 1; }
 step "apt-get install ./${deb##*/}" root bash -euc "
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq ${deb#"$work/root"} >/dev/null
   dpkg-query -W korkit"

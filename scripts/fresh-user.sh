@@ -9,8 +9,8 @@
 #                             PATH: --version, then at work on a kordemo folder
 set -euo pipefail
 say() { echo "fresh-user: $*"; }
-# Packages installed and their size in MB, as dpkg counts them.
-installed() { dpkg-query -W -f '${Installed-Size}\n' | awk '{ n++; kb += $1 } END { print n, int(kb / 1024) }'; }
+# Packages installed and their size in MB (of 10^6 bytes, as apt says it).
+installed() { dpkg-query -W -f '${Installed-Size}\n' | awk '{ n++; kib += $1 } END { printf "%d %d\n", n, kib * 1024 / 1e6 + 0.5 }'; }
 
 # make demo, without a display: the demo folder ready, the way to watch it
 # said, the programs built and nothing of the tests installed or built.

@@ -220,7 +220,12 @@ Tally KillRepeatedly(const Program& p, int points, uint32_t seed) {
                 static_cast<long long>(full_us));
 
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int64_t> delay(start_us / 2, std::max(start_us, full_us + full_us / 5));
+    // A run over a directory without its files can take longer than a full
+    // one (every missing name is looked for without regard to case, and the
+    // leak checker of a sanitizer build works at every exit): the window
+    // opens at half the shorter of the two.
+    std::uniform_int_distribution<int64_t> delay(std::min(start_us, full_us) / 2,
+                                                 std::max(start_us, full_us + full_us / 5));
     WriteFiles(dir.path(), p.sources);
     Files before = DirectoryFiles(dir.path());
     for (int i = 0; i < points; ++i) {
