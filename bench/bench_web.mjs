@@ -113,7 +113,28 @@ try {
     window.korweb.pause();
     return performance.now() - a;
   });
-  console.log(`opening the heavy battle (one headless run, snapshots): ${opened.toFixed(1)} ms`);
+  console.log(`opening the heavy battle (one headless run, snapshots, a slice at a time between the page's tasks): ${opened.toFixed(1)} ms`);
+  // The old way beside the new: the whole layout in one call, and the
+  // same in slices (the first of them shows the battle's start).
+  const sliced = await page.evaluate(() => {
+    const call = window.korwebPage.call;
+    let a = performance.now();
+    call('korweb_play', ['number'], [1]);
+    const whole = performance.now() - a;
+    const times = [];
+    a = performance.now();
+    let r = call('korweb_play_begin', ['number', 'number'], [1, 4]);
+    times.push(performance.now() - a);
+    while (!r.done) {
+      a = performance.now();
+      r = call('korweb_play_step', ['number'], [4]);
+      times.push(performance.now() - a);
+    }
+    return { whole, first: times[0], longest: Math.max(...times), slices: times.length };
+  });
+  console.log(`laying out the heavy battle: whole ${sliced.whole.toFixed(1)} ms in one call; in ${sliced.slices} slices of ` +
+    `4 ms, the first ${sliced.first.toFixed(1)} ms, the longest ${sliced.longest.toFixed(1)} ms`);
+  report('opening a battle, the longest slice of its layout', sliced.longest, 'ms', '16 ms at most', sliced.longest <= 16);
   const seeks = await page.evaluate(async () => {
     const times = [];
     for (let i = 0; i < 300; i++) {
@@ -221,10 +242,14 @@ try {
     await audited.locator('::-p-aria([name="demo"][role="button"])').click();
     await audited.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 42, { timeout: 60_000 });
     const loading = await audited.evaluate(() => ({ ...window.audit, longTasks: [...window.audit.longTasks] }));
+    const tasksBefore = loading.longTasks.length;
     await audited.locator(`#battles tbody tr[data-battle="${longest}"]`).click();
     await audited.waitForFunction((n) => window.korweb.state().battle === n && window.korweb.state().ms > 500, {}, longest);
     await new Promise((r) => setTimeout(r, 500));
     const after = await audited.evaluate(() => window.audit);
+    const opening = after.longTasks.slice(tasksBefore);
+    console.log(`${name}: opening battle ${longest}, the longest task ${Math.max(0, ...opening).toFixed(0)} ms, ` +
+      `blocking ${opening.reduce((a, d) => a + Math.max(0, d - 50), 0).toFixed(0)} ms`);
     const blocking = loading.longTasks.reduce((a, d) => a + Math.max(0, d - 50), 0);
     console.log(`${name}: layout shift ${after.shifts.toFixed(3)}; while the demo loads, the longest task ` +
       `${Math.max(0, ...loading.longTasks).toFixed(0)} ms, blocking ${blocking.toFixed(0)} ms; ` +
