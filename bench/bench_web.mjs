@@ -71,6 +71,16 @@ try {
   const native = median(nativeRuns), wasm = median(wasmRuns);
   console.log(`heavy show: native ${native.toFixed(2)} ms, wasm (node ${process.version}) ${wasm.toFixed(2)} ms`);
   report('heavy show, wasm over native', wasm / native, 'x', '2.5x at most', wasm / native <= 2.5);
+  // Opening the demo's folder (choosing its battle file, the game files' warnings).
+  const demoNames = ['KOR.HST', ...support.gameFiles];
+  m.openFiles(dir, demoNames);
+  const openRuns = [];
+  for (let i = 0; i < 20; i++) {
+    const a = performance.now();
+    m.ccall('korweb_open', 'number', ['string'], [demoNames.join('\n')]);
+    openRuns.push(performance.now() - a);
+  }
+  console.log(`korweb_open of the demo's folder (node): median ${median(openRuns).toFixed(2)} ms`);
 
   // 2. The site's size without the demo bundle.
   let bytes = 0;
