@@ -383,8 +383,8 @@ try {
     `${runs.map((r) => `${r.ms.toFixed(0)} ms (listed at ${r.listMs.toFixed(0)})`).join(', ')}, the first making the workers; ` +
     `native korsim --odds: ${nativeOdds(1, ['KOR.HST']).toFixed(0)} ms with --jobs 1, ${nativeOdds(15, ['KOR.HST']).toFixed(0)} ms with --jobs 15`);
   report('the odds of the demo\'s 42 battles in the page, with listing them', oddsMs / 1000, 's', '3 s at most', oddsMs <= 3000);
-  const longest = Math.max(...runs.map((r) => r.longest));
-  report('the page\'s longest main-thread task while the table\'s odds fill in', longest, 'ms', '50 ms at most', longest <= 50);
+  const oddsLongest = Math.max(...runs.map((r) => r.longest));
+  report('the page\'s longest main-thread task while the table\'s odds fill in', oddsLongest, 'ms', '50 ms at most', oddsLongest <= 50);
   const sweepArgs = [heaviest, 'right.damage', 0, 100, 5];
   const sweepRuns = [];
   await oddsPage.evaluate(() => window.korweb.play(26));

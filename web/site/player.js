@@ -734,6 +734,9 @@
     let laidOut = null;
     if (player.laidOut) showMarks(n, row);
     else {
+      // The events come once the show is laid out; their box stands ready
+      // (nearly every show has some), so that the screen's fit stays.
+      noMarks();
       laidOut = new Promise((resolve) => { layingOut = resolve; });
       setTimeout(() => layOutMore(mine, row), 0);
     }
@@ -770,6 +773,7 @@
       return;
     }
     showMarks(player.battle, row);
+    fitScreen();
     showPosition();
     doneLayingOut();
   }
@@ -990,6 +994,15 @@
     $('events').replaceChildren(...list);
     $('events-box').hidden = marks.length === 0;
     currentMark = -1;
+  }
+
+  // None yet, the box for them kept.
+  function noMarks() {
+    marks = [];
+    currentMark = -1;
+    $('marks').replaceChildren();
+    $('events').replaceChildren();
+    $('events-box').hidden = false;
   }
 
   // The last event at or before the moment on show is the list's current one.
