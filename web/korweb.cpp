@@ -563,7 +563,10 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* korweb_frame() { return TheSession().frame.d
 
 // ---------------------------------------------------------------------
 // The GIF of a range of a show, as korgif --from FROM --to TO --scale SCALE
-// writes it (to -1: to the outcome, as korgif without --to). korweb_gif
+// writes it (to -1: to the outcome, as korgif without --to), of battle n
+// with the what-if `sets` (a JSON object of field -> value, the seed among
+// them for another start than the record's own; "{}" for the record
+// itself), as korgif --set FIELD=VALUE plays it. korweb_gif
 // starts it and returns {"error"}; korweb_gif_step then works on it for
 // about `ms` milliseconds a call, so that the page stays responsive, and
 // returns {"tick": the tick the show stands after, "done", "error"} (a range
@@ -588,7 +591,7 @@ std::string GifRangeProblem(int from, int to, int scale) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* korweb_gif(int n, int from, int to, int scale) {
+EMSCRIPTEN_KEEPALIVE const char* korweb_gif(int n, int from, int to, int scale, const char* sets) {
     Session& s = TheSession();
     s.gif.reset();
     s.gif_bytes.clear();
@@ -596,7 +599,7 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_gif(int n, int from, int to, int scale) 
     j["error"] = GifRangeProblem(from, to, scale);
     if (j["error"] != "") return Reply(Dump(j));
     try {
-        const kor::BattleRecord record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
+        const kor::BattleRecord record = WhatIf(s, n, sets);
         const int16_t count = s.folder.count;
         const std::string dir = s.folder.dir;
         kor::gif::ShowGifOptions o;
@@ -606,6 +609,8 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_gif(int n, int from, int to, int scale) 
         o.hold_cs = kGifHoldCs;
         s.gif = std::make_unique<kor::gif::ShowGif>(
             [record, count, dir] { return kor::StartHeadlessViewer(record, count, korweb::PageGameFiles(dir)); }, o);
+    } catch (const Refused& r) {
+        j["error"] = r.message;
     } catch (const kor::FatalError& e) {
         j["error"] = e.what();
     }

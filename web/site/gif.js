@@ -1,13 +1,16 @@
 // korweb's GIF of a range: two marks on the seek bar, A and B (the keys A
 // and B, or the buttons, at the tick on show), a scale of 1 to 4, and "save
-// GIF", which writes the show from A to B (without marks: the whole battle)
-// as korgif --from A --to B --scale S writes it, with a progress bar. The
-// engine does the work in slices of a few milliseconds, so that the page
-// never stops answering.
+// GIF", which writes the show on screen from A to B (without marks: the
+// whole battle) as korgif --from A --to B --scale S writes it, with a
+// progress bar: the record's own show, or another course of it (a start, a
+// what-if) as korgif --set plays it. The engine does the work in slices of
+// a few milliseconds, so that the page never stops answering.
 //
 // player.js hands in what it shares (window.korwebGif is called once, at its
 // start) and adds what this returns to window.korweb: gif(battle, from, to,
-// scale), a promise of the GIF's bytes (to -1: to the outcome).
+// scale, sets), a promise of the GIF's bytes (to -1: to the outcome; sets:
+// an object of field -> value as korgif --set takes them, the seed among
+// them, none for the record itself).
 'use strict';
 window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   const $ = (id) => document.getElementById(id);
@@ -17,16 +20,20 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   const marks = { battle: 0, a: null, b: null };  // the battle they mark, and their ticks or null
   const markMs = { a: 0, b: 0 };  // where on the seek bar (a time of the show) each mark stands
   let making = 0;  // the GIF being made: a new one ends the one before
+  // The fields the show on screen is played with, as the engine takes a
+  // what-if ("{}": the record's own show); each course opened names them.
+  let onShow = '{}';
+  window.korwebPage.hooks.opened.push((battle, course) => { onShow = course ? course.played : '{}'; });
 
   // ---------------------------------------------------------------------
   // The engine's GIF, slice by slice.
   // ---------------------------------------------------------------------
   const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-  async function gif(battle, from = 0, to = TO_END, scale = 1, progress = () => {}) {
+  async function gif(battle, from = 0, to = TO_END, scale = 1, sets = '{}', progress = () => {}) {
     const engine = await engineReady;
     const mine = ++making;
-    const started = call('korweb_gif', ['number', 'number', 'number', 'number'], [battle, from, to, scale]);
+    const started = call('korweb_gif', ['number', 'number', 'number', 'number', 'string'], [battle, from, to, scale, sets]);
     if (started.error) throw new Error('No GIF of battle ' + battle + ': ' + started.error);
     for (;;) {
       const step = call('korweb_gif_step', ['number'], [SLICE_MS]);
@@ -111,10 +118,16 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   // ---------------------------------------------------------------------
   // Saving.
   // ---------------------------------------------------------------------
+  // A course's file name says which: its fields as korgif --set takes them.
+  function courseWords(sets) {
+    const words = Object.entries(JSON.parse(sets)).map(([f, v]) => f + '=' + v).join(',');
+    return words ? '-' + words.replace(/[^\w.,=+-]/g, '_') : '';
+  }
+
   async function saveGif() {
     if (!player.battle) return;
     pause();
-    const battle = player.battle;
+    const battle = player.battle, sets = onShow;
     const { from, to } = range();
     const scale = Number($('gif-scale').value);
     const last = to === TO_END ? player.lastTick : to;
@@ -124,10 +137,10 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
     bar.hidden = false;
     button.disabled = true;
     try {
-      const bytes = await gif(battle, from, to, scale, (tick) => { bar.value = Math.max(0, tick - from); });
+      const bytes = await gif(battle, from, to, scale, sets, (tick) => { bar.value = Math.max(0, tick - from); });
       const a = document.createElement('a');
       a.href = URL.createObjectURL(new Blob([bytes], { type: 'image/gif' }));
-      a.download = 'battle-' + battle + '-ticks-' + from + '-' + (to === TO_END ? 'end' : to) + '-x' + scale + '.gif';
+      a.download = 'battle-' + battle + courseWords(sets) + '-ticks-' + from + '-' + (to === TO_END ? 'end' : to) + '-x' + scale + '.gif';
       a.click();
       setTimeout(() => URL.revokeObjectURL(a.href), 1000);
     } catch (e) {
@@ -158,7 +171,7 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   new MutationObserver(drawMarks).observe($('title'), { childList: true, characterData: true, subtree: true });
 
   return {
-    gif: (battle, from, to, scale) => gif(battle, from, to, scale),
+    gif: (battle, from, to, scale, sets = {}) => gif(battle, from, to, scale, JSON.stringify(sets)),
     marks: () => { forget(); return { a: marks.a, b: marks.b }; },
   };
 };

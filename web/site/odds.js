@@ -277,7 +277,8 @@
   // The open battle: the record's counts and the what-if's beside them, the
   // end ticks, and the 119 starts of the course on show (the what-if's once
   // there is one), the record's own start marked.
-  const panel = { battle: 0, start: null, whatIf: null, whatIfSets: '{}', playingSets: null, focus: 0 };
+  // `link`: the address's words for the course on show ('' for the record's own).
+  const panel = { battle: 0, start: null, whatIf: null, whatIfSets: '{}', playingSets: null, link: '', focus: 0 };
 
   function recordLine() { return oddsOf.get(panel.battle); }
   // The odds the strip and histogram show: the what-if's where there is one.
@@ -399,17 +400,31 @@
   // any), seekable like any show; then says where it parts from the record's
   // own course.
   async function playStart(battle, start, sets = {}) {
+    await openStart(battle, start, sets);
+    return noteParting(battle, start, sets);
+  }
+
+  // Opens the show of a start. A course of the battle on show takes that
+  // show's place in the page's history too, so that Back returns to the list.
+  async function openStart(battle, start, sets) {
     const text = setsText(sets);
     const edited = text !== '{}';
     let reply = null;
     await page.play(battle, {
+      replace: page.battle() === battle,
       course: {
         open: () => (reply = page.call('korweb_play_start', ['number', 'number', 'string'], [battle, start, text])),
         title: 'start ' + start + (edited ? ', what-if ' + linkWords(sets) : ''),
-        start, sets: text,
+        start, sets: text, played: setsText({ ...sets, seed: start }), link: courseLink(start, sets),
       },
     });
     if (reply && reply.error && reply.ticks === 0) throw new Error(reply.error);
+  }
+
+  // The panel's words for where the start's course parts from the record's own; the tick.
+  async function noteParting(battle, start, sets) {
+    const text = setsText(sets);
+    const edited = text !== '{}';
     const note = $('course-note');
     note.textContent = 'Start ' + start + (edited ? ' of the what-if' : '') + ': finding where it parts from the record\'s own course…';
     const { tick } = await submit({ kind: 'parting', battle, start, sets: text }, true);
@@ -432,6 +447,7 @@
     panel.battle = battle;
     panel.start = course ? course.start : null;
     panel.playingSets = course ? course.sets : null;
+    panel.link = course ? course.link : '';
     if (changed) {
       clearEdits();
       const line = oddsOf.get(battle);
@@ -445,14 +461,11 @@
     $('outcomes').hidden = false;
     drawPanel();
     recordOdds(battle).then(() => { if (panel.battle === battle) drawPanel(); }, () => {});
-    if (linkedSets && linkedSets.battle === battle && !course) {
-      const { sets: wanted, tick } = linkedSets;
-      linkedSets = null;
-      setEdits(wanted);
+    if (linked && linked.battle === battle && !course) {
+      const wanted = linked;
+      linked = null;
       // After the page has opened the record's show at the address's moment.
-      setTimeout(() => playWhatIf({ replace: true })
-        .then(() => { if (tick > 0) { window.korweb.pause(); window.korweb.seekTick(tick); } })
-        .catch((err) => page.message('error', err.message)));
+      setTimeout(() => playLinked(wanted).catch((err) => page.message('error', err.message)));
     }
   });
   page.hooks.closed.push(() => {
@@ -466,7 +479,6 @@
   // value and says what is wrong with it. A switch is the field set to 0.
   const edits = new Map();  // field -> value (text), in the order they were made
   let whatIfRun = 0;
-  let linkedSets = null;    // the edits an address names, for its battle once it opens
 
   const hasEdits = () => edits.size > 0;
   const currentSets = () => Object.fromEntries(edits);
@@ -549,18 +561,30 @@
     const battle = panel.battle, sets = currentSets(), text = setsText(sets);
     const seed = 'seed' in sets ? Number(sets.seed) : (await recordOdds(battle)).seed;
     return page.play(battle, {
+      replace: page.battle() === battle,
       ...options,
       course: {
         open: () => page.call('korweb_play_start', ['number', 'number', 'string'], [battle, seed, text]),
         title: 'what-if ' + linkWords(sets),
-        start: ownStart(seed), sets: text,
+        start: ownStart(seed), sets: text, played: text, link: courseLink(null, sets),
       },
     });
   }
 
-  // The address of a moment names the what-if's edits: &set=left.crew=700,right.shield=80.
-  page.hooks.linkArgs.push(() => (hasEdits() && page.battle() === panel.battle
-    ? '&set=' + [...edits].map(([f, v]) => f + '=' + encodeURIComponent(v)).join(',') : ''));
+  // ---------------------------------------------------------------------
+  // [SECTION] Links
+  // ---------------------------------------------------------------------
+  // The address of a moment names the course on show: &start=17 for one of
+  // the starts, &set=left.crew=700,right.shield=80 for a what-if's edits
+  // (each value in the address's escapes, its commas too), both for a start
+  // of a what-if. Opened, such an address plays that course at its tick.
+  let linked = null;  // the course an address names, for its battle once it opens
+
+  function courseLink(start, sets) {
+    const words = Object.entries(sets).map(([f, v]) => f + '=' + encodeURIComponent(String(v)).replace(/,/g, '%2C'));
+    return (start !== null ? '&start=' + start : '') + (words.length > 0 ? '&set=' + words.join(',') : '');
+  }
+  page.hooks.linkArgs.push(() => (page.battle() === panel.battle ? panel.link : ''));
 
   function linkedEdits() {
     const m = /[#&]set=([^&]*)/.exec(location.hash);
@@ -572,6 +596,50 @@
     }
     return sets;
   }
+
+  // The course the address names: {battle, start (null: the what-if's own
+  // seed), sets, tick}, or null where it names the record's own show.
+  function linkedCourse() {
+    const args = new URLSearchParams(location.hash.slice(1));
+    const battle = Number(args.get('battle')) || 0;
+    const sets = linkedEdits();
+    const start = args.has('start') ? args.get('start') : null;
+    if (!(battle > 0) || (sets === null && start === null)) return null;
+    return { battle, start, sets: sets || {}, tick: Number(args.get('tick')) || 0 };
+  }
+
+  // Plays the course of an address in the place of the show open, at its tick.
+  async function playLinked({ battle, start, sets, tick }) {
+    if (start !== null && !(/^\d+$/.test(start) && Number(start) < STARTS)) {
+      throw new Error('This link names start ' + start + ' of battle ' + battle + ': the starts are 0 to ' + (STARTS - 1));
+    }
+    setEdits(sets);
+    if (start === null) await playWhatIf({ replace: true });
+    else await openStart(battle, Number(start), sets);
+    if (page.battle() !== battle) return;
+    window.korweb.pause();
+    if (tick > 0) window.korweb.seekTick(tick);
+    if (start !== null) noteParting(battle, Number(start), sets).catch(() => {});
+  }
+
+  // Back and Forward: the page opens the battle the address names (the
+  // record's own show), and the course it names then takes its place; where
+  // that battle is on show already, only the course changes.
+  window.addEventListener('popstate', () => {
+    const args = new URLSearchParams(location.hash.slice(1));
+    const battle = Number(args.get('battle')) || 0;
+    if (!(battle > 0) || !page.rows().some((r) => r.battle === battle)) return;
+    const wanted = linkedCourse();
+    if (page.battle() !== battle) {
+      linked = wanted;
+      return;
+    }
+    if ((wanted ? courseLink(wanted.start, wanted.sets) : '') === panel.link) return;
+    const tick = Number(args.get('tick')) || 0;
+    const played = wanted ? playLinked(wanted)
+      : page.play(battle, { replace: true }).then(() => { window.korweb.pause(); window.korweb.seekTick(tick); });
+    played.catch((err) => page.message('error', err.message));
+  });
 
   // ---------------------------------------------------------------------
   // [SECTION] Sweeps
@@ -736,10 +804,7 @@
   // The files to the workers at once, for the page's own questions (the
   // battle opened, a what-if); the table's odds once the list is played.
   page.hooks.loaded.push(() => {
-    const sets = linkedEdits();
-    const args = new URLSearchParams(location.hash.slice(1));
-    const battle = Number(args.get('battle')) || 0;
-    linkedSets = sets && battle ? { battle, sets, tick: Number(args.get('tick')) || 0 } : null;
+    linked = linkedCourse();
     sendFiles();
   });
   // A quarter of a second after the list is played, so that files loaded one after

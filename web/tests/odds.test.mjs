@@ -1,7 +1,9 @@
 // The odds in the page, in headless Chromium at a desktop's and a phone's
 // size, against native korsim and korgif: the table's counts and luck, the
-// outcome panel and its starts played from the keyboard, what-if and its
-// link, a sweep with a wanted count, and a link that holds the battle.
+// outcome panel and its starts played from the keyboard, the address of the
+// course on show, what-if and its link, a sweep with a wanted count, and a
+// link that holds the battle; on the phone, every control of what-if, sweep
+// and share named, reachable and large enough for a finger.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -61,6 +63,38 @@ function korgifStill(dir, t, out, tick, battle, args = []) {
   const png = path.join(out, `still-${battle}-${tick}-${args.join('_').replace(/[^\w.=-]/g, '')}.png`);
   execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', String(tick), ...args, 'KOR.HST', String(battle), png], { cwd: dir, stdio: 'ignore' });
   return fs.readFileSync(png);
+}
+
+// Every control shown in a part of the page, each scrolled into sight: its
+// name as assistive technology reads it, its size, and whether a tap at its
+// centre reaches it within the window's width.
+async function controlsOf(page, selector) {
+  const found = [];
+  for (const handle of await page.$$(selector + ' :is(button, input, select, a[href])')) {
+    const place = await handle.evaluate((e) => {
+      if (e.getClientRects().length === 0) return null;  // not shown
+      e.scrollIntoView({ block: 'center', inline: 'nearest' });
+      const r = e.getBoundingClientRect();
+      const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+      return { id: e.id || e.outerHTML.slice(0, 60), w: r.width, h: r.height,
+        inside: r.left >= 0 && r.right <= document.documentElement.clientWidth, reached: hit === e || e.contains(hit) };
+    });
+    if (!place) continue;
+    const node = await page.accessibility.snapshot({ root: handle, interestingOnly: false });
+    found.push({ ...place, name: node ? (node.name || '').trim() : '' });
+  }
+  return found;
+}
+
+async function assertUsableOnPhone(page, selector) {
+  const controls = await controlsOf(page, selector);
+  assert.ok(controls.length > 0, selector + ' shows controls');
+  for (const c of controls) {
+    assert.ok(c.name, `${c.id} has a name`);
+    assert.ok(c.w >= 44 && c.h >= 44, `${c.name}: ${c.w}x${c.h}`);
+    assert.ok(c.inside && c.reached, `${c.name} can be reached (${JSON.stringify(c)})`);
+  }
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth) <= 0, selector + ' scrolls sideways');
 }
 
 const sizes = [{ width: 1400, height: 900, name: '1400x900' }, { width: 390, height: 844, name: '390x844', phone: true }];
@@ -145,99 +179,144 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
     });
 
     if (!size.phone) {
-      await t.test('what-if: the odds again beside the record\'s, equal korsim --set; the edits in the link', async () => {
-        await page.locator('#whatif-field').fill('left.crew');
-        await page.locator('#whatif-value').fill('2000');
-        await page.keyboard.press('Enter');
-        await page.locator('::-p-aria([name="no right fighters"][role="button"])').click();
-        const sets = { 'left.crew': '2000', 'right.bay_count': '0' };
-        const want = korsimOdds(dir, [...setArgs(sets), 'KOR.HST', String(UPSET), String(UPSET)])[0];
-        await page.waitForFunction((w) => document.getElementById('whatif-note').textContent.startsWith('What-if: ' + w), {}, 
-          Object.entries(want.odds).map(([r, n]) => r + ' ' + n).join(', '));
-        assert.deepEqual(await page.evaluate((a) => window.korweb.odds(a[0], a[1]), [UPSET, sets]), want);
-        const beside = await page.$$eval('#odds-counts tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent.trim())));
-        for (const [result, , whatIf] of beside) assert.equal(Number(whatIf), want.odds[result.replace(' (this turn)', '')] || 0, result);
-        // A bad value: the engine's message, as korsim gives it.
-        await page.locator('#whatif-field').fill('left.crew');
-        await page.locator('#whatif-value').fill('99999');
-        await page.keyboard.press('Enter');
-        await page.waitForFunction(() => /left\.crew holds a number from -32768 to 32767/.test(document.getElementById('whatif-note').textContent));
-        await page.locator('::-p-aria([name="remove left.crew=99999"][role="button"])').click();
-        // The what-if plays; its link opens it again, its edits in place.
-        await page.locator('::-p-aria([name="play the what-if"][role="button"])').click();
-        await page.waitForFunction(() => /what-if/.test(document.getElementById('title').textContent));
-        await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(50); });
-        await page.waitForFunction(() => /&set=/.test(location.hash) && /tick=50/.test(location.hash));
-        const link = await page.evaluate(() => location.href);
-        assert.match(link, /#demo&battle=4&tick=50&set=right\.bay_count=0$/);
-        const other = await newPage(browser, link, size);
-        await other.page.waitForFunction(() => /what-if/.test(document.getElementById('title').textContent) &&
-          window.korweb.state().tick === 50, { timeout: 60_000 });
-        const png = korgifStill(dir, t, stills, 50, UPSET, ['--set', 'right.bay_count=0']);
-        assert.equal(await differingPixels(other.page, png), 0);
-        assert.deepEqual(other.problems, []);
-        await other.page.close();
-      });
-
-      await t.test('a sweep with a wanted count finds what a loop of korsim --set finds', async () => {
-        await page.locator('::-p-aria([name="the record as it is"][role="button"])').click();
-        const [field, from, to, step] = ['right.damage', 0, 100, 5];
-        const brute = [];
-        for (let v = from; v <= to; v += step) brute.push(korsimOdds(dir, ['--set', field + '=' + v, 'KOR.HST', String(UPSET), String(UPSET)])[0]);
-        const lines = await page.evaluate((a) => window.korweb.sweep(...a), [UPSET, field, from, to, step]);
-        assert.equal(lines.length, brute.length);
-        lines.forEach((l, i) => assert.deepEqual(l, { field, value: from + i * step, ...brute[i] }, `${field}=${from + i * step}`));
-        const want = 60;
-        const least = brute.findIndex((l) => (l.odds['right destroyed'] || 0) >= want);
-        assert.ok(least >= 0, 'a value reaches the count');
-        // By the form, as a player sweeps.
-        await page.select('#sweep-field', field);
-        for (const [id, v] of [['sweep-from', from], ['sweep-to', to], ['sweep-step', step], ['sweep-result', 'right destroyed'], ['sweep-want', want]]) {
-          await page.locator('#' + id).fill(String(v));
+      await t.test('the address names the course on show; its link plays that course at its tick; Back returns to the table', async () => {
+        const tick = 60;
+        for (const c of [{ start: 23, sets: {}, words: '' }, { start: 17, sets: { 'left.crew': '700' }, words: '&set=left.crew=700' }]) {
+          await page.evaluate((a) => window.korweb.playStart(...a), [UPSET, c.start, c.sets]);
+          await page.evaluate((x) => { window.korweb.pause(); window.korweb.seekTick(x); }, tick);
+          const wanted = `#demo&battle=${UPSET}&tick=${tick}&start=${c.start}${c.words}`;
+          await page.waitForFunction((w) => location.hash === w, {}, wanted);
+          const png = korgifStill(dir, t, stills, tick, UPSET, [...setArgs(c.sets), '--set', 'seed=' + c.start]);
+          const other = await newPage(browser, site.url + wanted, size);
+          const onShow = () => other.page.waitForFunction((a) => document.getElementById('title').textContent.includes('start ' + a[0]) &&
+            window.korweb.state().tick === a[1] && !window.korweb.state().playing, { timeout: 60_000 }, [c.start, tick]);
+          await onShow();
+          assert.equal(await differingPixels(other.page, png), 0, wanted);
+          await other.page.waitForFunction((w) => location.hash === w, {}, wanted);
+          // Back: the table; Forward: the course again, at its tick.
+          await other.page.goBack();
+          await other.page.waitForFunction(() => !document.getElementById('list').hidden && window.korweb.state().battle === 0);
+          assert.equal(await other.page.evaluate(() => location.hash), '#demo');
+          await other.page.goForward();
+          await onShow();
+          assert.equal(await differingPixels(other.page, png), 0, 'forward to ' + wanted);
+          assert.deepEqual(other.problems, []);
+          await other.page.close();
         }
-        await page.keyboard.press('Enter');
-        await page.waitForFunction(() => /least|no /i.test(document.getElementById('sweep-answer').textContent), { timeout: 60_000 });
-        const answer = await page.$eval('#sweep-answer', (p) => p.textContent);
-        const count = brute[least].odds['right destroyed'];
-        assert.equal(answer, `The least right.damage for right destroyed in at least 60 of 119 starts is ${from + least * step} (${count} of 119).`);
-        await shotOf(page, '#sweep', 'odds-sweep.png');
-        // A range korsim refuses is refused here too.
-        await page.locator('#sweep-step').fill('1');
-        await page.locator('#sweep-to').fill('5000');
-        await page.keyboard.press('Enter');
-        await page.waitForFunction(() => /a sweep plays at most 1000/.test(document.getElementById('sweep-answer').textContent));
-      });
-
-      await t.test('share: the link holds the battle and plays it with no files; a cut link is refused', async () => {
-        const link = await page.evaluate((n) => window.korweb.shareLink(n), UPSET);
-        const text = /#b=(.*)$/.exec(link)[1];
-        assert.ok(text.length < 2000, `the link holds ${text.length} characters`);
-        const fresh = await browser.createBrowserContext();
-        const shared = await fresh.newPage();
-        await shared.setViewport(size);
-        const problems2 = [];
-        shared.on('pageerror', (e) => problems2.push(e.message));
-        await shared.goto(link);
-        await shared.waitForFunction(() => window.korweb && window.korweb.state().battle === 1, { timeout: 60_000 });
-        const odds = await shared.evaluate(() => window.korweb.odds(1));
-        assert.deepEqual({ ...odds, battle: UPSET }, native[UPSET - 1]);
-        await shared.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(120); });
-        assert.equal(await differingPixels(shared, korgifStill(dir, t, stills, 120, UPSET)), 0);
-        assert.match((await shared.evaluate(() => window.korweb.messages())).join('\n'), /demo's/);
-        const at = link.length - Math.floor(text.length / 2);  // a character in the middle of the battle's text
-        const damaged = link.slice(0, at) + (link[at] === 'A' ? 'B' : 'A') + link.slice(at + 1);
-        for (const cut of [link.slice(0, -6), damaged]) {
-          await shared.goto('about:blank');
-          await shared.goto(cut);
-          await shared.waitForFunction(() => window.korweb && window.korweb.messages().length > 0, { timeout: 60_000 });
-          assert.match((await shared.evaluate(() => window.korweb.messages())).join('\n'), /^This link cannot be played: /m);
-          assert.equal(await shared.evaluate(() => window.korweb.battles().length), 0);
-          assert.equal(await shared.evaluate(() => window.korweb.state().battle), 0);
-        }
-        assert.deepEqual(problems2, []);
-        await fresh.close();
+        // Courses played one after another take the show's place: one step back is the table.
+        await page.goBack();
+        await page.waitForFunction(() => !document.getElementById('list').hidden && window.korweb.state().battle === 0);
+        assert.equal(await page.evaluate(() => location.hash), '#demo');
+        // A start that is none is refused with a message; the record's own show plays.
+        const bad = await newPage(browser, site.url + `#demo&battle=${UPSET}&start=500&tick=0`, size);
+        await bad.page.waitForFunction(() => window.korweb.messages().some((m) => /start 500/.test(m)), { timeout: 60_000 });
+        assert.match((await bad.page.evaluate(() => window.korweb.messages())).join('\n'), /the starts are 0 to 118/);
+        assert.equal(await bad.page.evaluate(() => window.korweb.state().battle), UPSET);
+        await bad.page.close();
+        await page.locator(`#battles tbody tr[data-battle="${UPSET}"]`).click();
+        await page.waitForFunction((n) => window.korweb.state().battle === n, {}, UPSET);
       });
     }
+
+    await t.test(`${size.name}: what-if: the odds again beside the record's, equal korsim --set; the edits in the link`, async () => {
+      await page.locator('#whatif-field').fill('left.crew');
+      await page.locator('#whatif-value').fill('2000');
+      await page.keyboard.press('Enter');
+      await page.locator('::-p-aria([name="no right fighters"][role="button"])').click();
+      const sets = { 'left.crew': '2000', 'right.bay_count': '0' };
+      const want = korsimOdds(dir, [...setArgs(sets), 'KOR.HST', String(UPSET), String(UPSET)])[0];
+      await page.waitForFunction((w) => document.getElementById('whatif-note').textContent.startsWith('What-if: ' + w), {}, 
+        Object.entries(want.odds).map(([r, n]) => r + ' ' + n).join(', '));
+      assert.deepEqual(await page.evaluate((a) => window.korweb.odds(a[0], a[1]), [UPSET, sets]), want);
+      const beside = await page.$$eval('#odds-counts tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent.trim())));
+      for (const [result, , whatIf] of beside) assert.equal(Number(whatIf), want.odds[result.replace(' (this turn)', '')] || 0, result);
+      // A bad value: the engine's message, as korsim gives it.
+      await page.locator('#whatif-field').fill('left.crew');
+      await page.locator('#whatif-value').fill('99999');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => /left\.crew holds a number from -32768 to 32767/.test(document.getElementById('whatif-note').textContent));
+      if (size.phone) await assertUsableOnPhone(page, '#whatif');
+      await page.locator('::-p-aria([name="remove left.crew=99999"][role="button"])').click();
+      // The what-if plays; its link opens it again, its edits in place.
+      await page.locator('::-p-aria([name="play the what-if"][role="button"])').click();
+      await page.waitForFunction(() => /what-if/.test(document.getElementById('title').textContent));
+      await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(50); });
+      await page.waitForFunction(() => /&set=/.test(location.hash) && /tick=50/.test(location.hash));
+      const link = await page.evaluate(() => location.href);
+      assert.match(link, /#demo&battle=4&tick=50&set=right\.bay_count=0$/);
+      const other = await newPage(browser, link, size);
+      await other.page.waitForFunction(() => /what-if/.test(document.getElementById('title').textContent) &&
+        window.korweb.state().tick === 50, { timeout: 60_000 });
+      const png = korgifStill(dir, t, stills, 50, UPSET, ['--set', 'right.bay_count=0']);
+      assert.equal(await differingPixels(other.page, png), 0);
+      await other.page.goBack();
+      await other.page.waitForFunction(() => !document.getElementById('list').hidden && window.korweb.state().battle === 0);
+      assert.deepEqual(other.problems, []);
+      await other.page.close();
+    });
+
+    await t.test(`${size.name}: a sweep with a wanted count finds what a loop of korsim --set finds`, async () => {
+      await page.locator('::-p-aria([name="the record as it is"][role="button"])').click();
+      const [field, from, to, step] = ['right.damage', 0, 100, 5];
+      const brute = [];
+      for (let v = from; v <= to; v += step) brute.push(korsimOdds(dir, ['--set', field + '=' + v, 'KOR.HST', String(UPSET), String(UPSET)])[0]);
+      const lines = await page.evaluate((a) => window.korweb.sweep(...a), [UPSET, field, from, to, step]);
+      assert.equal(lines.length, brute.length);
+      lines.forEach((l, i) => assert.deepEqual(l, { field, value: from + i * step, ...brute[i] }, `${field}=${from + i * step}`));
+      const want = 60;
+      const least = brute.findIndex((l) => (l.odds['right destroyed'] || 0) >= want);
+      assert.ok(least >= 0, 'a value reaches the count');
+      // By the form, as a player sweeps.
+      await page.select('#sweep-field', field);
+      for (const [id, v] of [['sweep-from', from], ['sweep-to', to], ['sweep-step', step], ['sweep-result', 'right destroyed'], ['sweep-want', want]]) {
+        await page.locator('#' + id).fill(String(v));
+      }
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => /least|no /i.test(document.getElementById('sweep-answer').textContent), { timeout: 60_000 });
+      const answer = await page.$eval('#sweep-answer', (p) => p.textContent);
+      const count = brute[least].odds['right destroyed'];
+      assert.equal(answer, `The least right.damage for right destroyed in at least 60 of 119 starts is ${from + least * step} (${count} of 119).`);
+      if (size.phone) await assertUsableOnPhone(page, '#sweep');
+      else await shotOf(page, '#sweep', 'odds-sweep.png');
+      // A range korsim refuses is refused here too.
+      await page.locator('#sweep-step').fill('1');
+      await page.locator('#sweep-to').fill('5000');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => /a sweep plays at most 1000/.test(document.getElementById('sweep-answer').textContent));
+    });
+
+    await t.test(`${size.name}: share: the link holds the battle and plays it with no files; a cut link is refused`, async () => {
+      await page.locator('::-p-aria([name="share"][role="button"])').click();
+      const link = await page.$eval('#share-link', (box) => box.value);
+      assert.equal(link, await page.evaluate((n) => window.korweb.shareLink(n), UPSET));
+      if (size.phone) await assertUsableOnPhone(page, '#whatif');
+      const text = /#b=(.*)$/.exec(link)[1];
+      assert.ok(text.length < 2000, `the link holds ${text.length} characters`);
+      const fresh = await browser.createBrowserContext();
+      const shared = await fresh.newPage();
+      await shared.setViewport(size);
+      const problems2 = [];
+      shared.on('pageerror', (e) => problems2.push(e.message));
+      await shared.goto(link);
+      await shared.waitForFunction(() => window.korweb && window.korweb.state().battle === 1, { timeout: 60_000 });
+      const odds = await shared.evaluate(() => window.korweb.odds(1));
+      assert.deepEqual({ ...odds, battle: UPSET }, native[UPSET - 1]);
+      await shared.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(120); });
+      assert.equal(await differingPixels(shared, korgifStill(dir, t, stills, 120, UPSET)), 0);
+      assert.match((await shared.evaluate(() => window.korweb.messages())).join('\n'), /demo's/);
+      const at = link.length - Math.floor(text.length / 2);  // a character in the middle of the battle's text
+      const damaged = link.slice(0, at) + (link[at] === 'A' ? 'B' : 'A') + link.slice(at + 1);
+      for (const cut of [link.slice(0, -6), damaged]) {
+        await shared.goto('about:blank');
+        await shared.goto(cut);
+        await shared.waitForFunction(() => window.korweb && window.korweb.messages().length > 0, { timeout: 60_000 });
+        assert.match((await shared.evaluate(() => window.korweb.messages())).join('\n'), /^This link cannot be played: /m);
+        assert.equal(await shared.evaluate(() => window.korweb.battles().length), 0);
+        assert.equal(await shared.evaluate(() => window.korweb.state().battle), 0);
+      }
+      assert.deepEqual(problems2, []);
+      await fresh.close();
+    });
     assert.deepEqual(problems, [], size.name);
     await page.close();
   }
