@@ -71,6 +71,16 @@ try {
   const native = median(nativeRuns), wasm = median(wasmRuns);
   console.log(`heavy show: native ${native.toFixed(2)} ms, wasm (node ${process.version}) ${wasm.toFixed(2)} ms`);
   report('heavy show, wasm over native', wasm / native, 'x', '2.5x at most', wasm / native <= 2.5);
+  // Opening the demo's folder (choosing its battle file, the game files' warnings).
+  const demoNames = ['KOR.HST', ...support.gameFiles];
+  m.openFiles(dir, demoNames);
+  const openRuns = [];
+  for (let i = 0; i < 20; i++) {
+    const a = performance.now();
+    m.ccall('korweb_open', 'number', ['string'], [demoNames.join('\n')]);
+    openRuns.push(performance.now() - a);
+  }
+  console.log(`korweb_open of the demo's folder (node): median ${median(openRuns).toFixed(2)} ms`);
 
   // 2. The site's size without the demo bundle.
   let bytes = 0;
@@ -113,7 +123,28 @@ try {
     window.korweb.pause();
     return performance.now() - a;
   });
-  console.log(`opening the heavy battle (one headless run, snapshots): ${opened.toFixed(1)} ms`);
+  console.log(`opening the heavy battle (one headless run, snapshots, a slice at a time between the page's tasks): ${opened.toFixed(1)} ms`);
+  // The old way beside the new: the whole layout in one call, and the
+  // same in slices (the first of them shows the battle's start).
+  const sliced = await page.evaluate(() => {
+    const call = window.korwebPage.call;
+    let a = performance.now();
+    call('korweb_play', ['number'], [1]);
+    const whole = performance.now() - a;
+    const times = [];
+    a = performance.now();
+    let r = call('korweb_play_begin', ['number', 'number'], [1, 4]);
+    times.push(performance.now() - a);
+    while (!r.done) {
+      a = performance.now();
+      r = call('korweb_play_step', ['number'], [4]);
+      times.push(performance.now() - a);
+    }
+    return { whole, first: times[0], longest: Math.max(...times), slices: times.length };
+  });
+  console.log(`laying out the heavy battle: whole ${sliced.whole.toFixed(1)} ms in one call; in ${sliced.slices} slices of ` +
+    `4 ms, the first ${sliced.first.toFixed(1)} ms, the longest ${sliced.longest.toFixed(1)} ms`);
+  report('opening a battle, the longest slice of its layout', sliced.longest, 'ms', '16 ms at most', sliced.longest <= 16);
   const seeks = await page.evaluate(async () => {
     const times = [];
     for (let i = 0; i < 300; i++) {
@@ -221,10 +252,14 @@ try {
     await audited.locator('::-p-aria([name="demo"][role="button"])').click();
     await audited.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 42, { timeout: 60_000 });
     const loading = await audited.evaluate(() => ({ ...window.audit, longTasks: [...window.audit.longTasks] }));
+    const tasksBefore = loading.longTasks.length;
     await audited.locator(`#battles tbody tr[data-battle="${longest}"]`).click();
     await audited.waitForFunction((n) => window.korweb.state().battle === n && window.korweb.state().ms > 500, {}, longest);
     await new Promise((r) => setTimeout(r, 500));
     const after = await audited.evaluate(() => window.audit);
+    const opening = after.longTasks.slice(tasksBefore);
+    console.log(`${name}: opening battle ${longest}, the longest task ${Math.max(0, ...opening).toFixed(0)} ms, ` +
+      `blocking ${opening.reduce((a, d) => a + Math.max(0, d - 50), 0).toFixed(0)} ms`);
     const blocking = loading.longTasks.reduce((a, d) => a + Math.max(0, d - 50), 0);
     console.log(`${name}: layout shift ${after.shifts.toFixed(3)}; while the demo loads, the longest task ` +
       `${Math.max(0, ...loading.longTasks).toFixed(0)} ms, blocking ${blocking.toFixed(0)} ms; ` +
@@ -348,8 +383,8 @@ try {
     `${runs.map((r) => `${r.ms.toFixed(0)} ms (listed at ${r.listMs.toFixed(0)})`).join(', ')}, the first making the workers; ` +
     `native korsim --odds: ${nativeOdds(1, ['KOR.HST']).toFixed(0)} ms with --jobs 1, ${nativeOdds(15, ['KOR.HST']).toFixed(0)} ms with --jobs 15`);
   report('the odds of the demo\'s 42 battles in the page, with listing them', oddsMs / 1000, 's', '3 s at most', oddsMs <= 3000);
-  const longest = Math.max(...runs.map((r) => r.longest));
-  report('the page\'s longest main-thread task while the table\'s odds fill in', longest, 'ms', '50 ms at most', longest <= 50);
+  const oddsLongest = Math.max(...runs.map((r) => r.longest));
+  report('the page\'s longest main-thread task while the table\'s odds fill in', oddsLongest, 'ms', '50 ms at most', oddsLongest <= 50);
   const sweepArgs = [heaviest, 'right.damage', 0, 100, 5];
   const sweepRuns = [];
   await oddsPage.evaluate(() => window.korweb.play(26));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <dirent.h>
+
 #include "common/battle_file.h"
 #include "common/data_dir.h"
 #include "common/fatal_error.h"
@@ -23,10 +25,21 @@ std::string Upper(std::string s) {
     return s;
 }
 
+// Whether the folder holds a pair file, in any spelling: the folder is read
+// once and each of its names is looked for among the pairs' (not the other
+// way round, which would read it again for every pair it lacks).
 bool AnyPairFile(const std::string& dir) {
-    for (const kor::PlayerPair& p : kor::kPlayerPairs)
-        if (kor::FileExists(dir + kor::PairFileName(p.a, p.b))) return true;
-    return false;
+    std::vector<std::string> pairs;
+    for (const kor::PlayerPair& p : kor::kPlayerPairs) pairs.push_back(Upper(kor::PairFileName(p.a, p.b)));
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return false;
+    bool any = false;
+    while (const dirent* e = ::readdir(d)) {
+        any = std::find(pairs.begin(), pairs.end(), Upper(e->d_name)) != pairs.end() && kor::FileExists(dir + e->d_name);
+        if (any) break;
+    }
+    ::closedir(d);
+    return any;
 }
 
 // The battle file the viewer would show, or empty.

@@ -49,6 +49,7 @@ constexpr const char* kSharedBattleFile = "shared.hst";
 struct Session {
     korweb::GameFolder folder;
     std::unique_ptr<korweb::ShowTimeline> show;
+    std::unique_ptr<korweb::ShowLayOut> lay_out;  // laying `show` out while it is not complete
     korweb::RgbaFrame frame{};
     korweb::Moment moment;
     std::string korsim_line;
@@ -179,20 +180,61 @@ kor::odds::BattleOdds OddsOf(Session& s, const kor::BattleRecord& record) {
 
 const char* ErrorReply(const std::string& message) { return Reply(Dump(nlohmann::ordered_json{{"error", message}})); }
 
-// Opens the show of a record: {"ticks", "ms", "error"}.
-const char* OpenShow(Session& s, const kor::BattleRecord& record) {
+void CloseShow(Session& s) {
+    s.lay_out.reset();
+    s.show.reset();
+}
+
+// How far the open show is laid out: {"ticks", "ms", "error", "done"}, the
+// last tick and the time laid out so far (once done, the show's own).
+const char* ShowReply(const Session& s) {
+    const korweb::ShowTimeline& t = *s.show;
     nlohmann::ordered_json j;
-    try {
-        s.show = std::make_unique<korweb::ShowTimeline>(korweb::LayOutShow(record, s.folder.count, s.folder.dir));
-        j["ticks"] = s.show->last_tick;
-        j["ms"] = double(s.show->end_ns) / 1e6;
-        j["error"] = s.show->error;
-    } catch (const kor::FatalError& e) {
-        j["ticks"] = 0;
-        j["ms"] = 0;
-        j["error"] = e.what();
-    }
+    j["ticks"] = t.last_tick;
+    j["ms"] = double(t.complete ? t.end_ns : t.tick_end_ns.back() - t.start_ns) / 1e6;
+    j["error"] = t.error;
+    j["done"] = t.complete;
     return Reply(Dump(j));
+}
+
+const char* ShowRefused(const std::string& message) {
+    return Reply(Dump(nlohmann::ordered_json{{"ticks", 0}, {"ms", 0}, {"error", message}, {"done", true}}));
+}
+
+// Lays out more of the open show, for about `ms` milliseconds (<= 0: the rest).
+void LayOutFor(Session& s, double ms) {
+    constexpr int kTicksAStep = 4;  // well under a millisecond of a long fight
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    while (s.lay_out && !s.lay_out->step(kTicksAStep))
+        if (ms > 0 && std::chrono::steady_clock::now() >= until) return;
+    s.lay_out.reset();
+}
+
+// Opens the show of a record and lays out its start, about `ms`
+// milliseconds of it (<= 0: all of it); korweb_play_step lays out the rest.
+const char* OpenShow(Session& s, const kor::BattleRecord& record, double ms) {
+    try {
+        s.show = std::make_unique<korweb::ShowTimeline>();
+        s.lay_out = std::make_unique<korweb::ShowLayOut>(*s.show, record, s.folder.count, s.folder.dir);
+        LayOutFor(s, ms);
+    } catch (const kor::FatalError& e) {
+        CloseShow(s);
+        return ShowRefused(e.what());
+    }
+    return ShowReply(s);
+}
+
+// Opens battle n's show, as OpenShow does.
+const char* OpenBattleShow(Session& s, int n, double ms) {
+    CloseShow(s);
+    s.moment = {};
+    kor::BattleRecord record;
+    try {
+        record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
+    } catch (const kor::FatalError& e) {
+        return ShowRefused(e.what());
+    }
+    return OpenShow(s, record, ms);
 }
 
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -218,7 +260,7 @@ extern "C" {
 // {"file", "count", "warnings": [...], "error"}.
 EMSCRIPTEN_KEEPALIVE const char* korweb_open(const char* names_text) {
     Session& s = TheSession();
-    s.show.reset();
+    CloseShow(s);
     std::vector<std::string> names;
     std::istringstream lines(names_text);
     for (std::string line; std::getline(lines, line);)
@@ -281,19 +323,13 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_headers(int first, int last) {
 
 EMSCRIPTEN_KEEPALIVE const char* korweb_korsim_line() { return TheSession().korsim_line.c_str(); }
 
-// Opens battle n's show: {"ticks", "ms", "error"}.
-EMSCRIPTEN_KEEPALIVE const char* korweb_play(int n) {
-    Session& s = TheSession();
-    s.show.reset();
-    s.moment = {};
-    kor::BattleRecord record;
-    try {
-        record = kor::ReadRecord(kor::OpenReadOnlyFile(s.folder.battle_file), n);
-    } catch (const kor::FatalError& e) {
-        return Reply(Dump(nlohmann::ordered_json{{"ticks", 0}, {"ms", 0}, {"error", e.what()}}));
-    }
-    return OpenShow(s, record);
-}
+// Opens battle n's show, laid out whole: {"ticks", "ms", "error", "done"}.
+EMSCRIPTEN_KEEPALIVE const char* korweb_play(int n) { return OpenBattleShow(TheSession(), n, 0); }
+
+// Opens battle n's show and lays out its start, about `ms` milliseconds of
+// it, for the page to show at once; korweb_play_step lays out the rest.
+// The reply of korweb_play, as far as the show is laid out.
+EMSCRIPTEN_KEEPALIVE const char* korweb_play_begin(int n, double ms) { return OpenBattleShow(TheSession(), n, ms); }
 
 // Battle n's odds with the what-if `sets` (a JSON object of field -> value,
 // "{}" for the record itself): the JSON line of korsim --odds --json with
@@ -376,14 +412,14 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_want(int n, const char* sweep, con
 // to `start`, seekable as korweb_play's; the same reply.
 EMSCRIPTEN_KEEPALIVE const char* korweb_play_start(int n, int start, const char* sets) {
     Session& s = TheSession();
-    s.show.reset();
+    CloseShow(s);
     s.moment = {};
     try {
         kor::BattleRecord record = WhatIf(s, n, sets);
         record.seed = start;
-        return OpenShow(s, record);
+        return OpenShow(s, record, 0);
     } catch (const Refused& r) {
-        return Reply(Dump(nlohmann::ordered_json{{"ticks", 0}, {"ms", 0}, {"error", r.message}}));
+        return ShowRefused(r.message);
     }
 }
 
@@ -430,7 +466,7 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_share_link(int n, const char* sets) {
 // cut link is refused with {"error"} and leaves nothing open.
 EMSCRIPTEN_KEEPALIVE const char* korweb_open_share(const char* text) {
     Session& s = TheSession();
-    s.show.reset();
+    CloseShow(s);
     s.moment = {};
     kor::odds::SharedBattle shared;
     try {
@@ -465,6 +501,21 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_open_share(const char* text) {
     nlohmann::ordered_json j = FolderReply(s.folder);
     j["borrowed"] = borrowed;
     return Reply(Dump(j));
+}
+
+// Lays out more of the open show, for about `ms` milliseconds (<= 0: the
+// rest of it); the reply of korweb_play.
+EMSCRIPTEN_KEEPALIVE const char* korweb_play_step(double ms) {
+    Session& s = TheSession();
+    if (!s.show) return ShowRefused("no show is open");
+    try {
+        LayOutFor(s, ms);
+    } catch (const kor::FatalError& e) {
+        s.lay_out.reset();
+        s.show->error = e.what();
+        s.show->complete = true;
+    }
+    return ShowReply(s);
 }
 
 // The screen `ms` after the show's start into korweb_frame(); returns its tick.
@@ -636,7 +687,7 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_events(int n) {
     try {
         const kor::BattleFile f = kor::OpenReadOnlyFile(s.folder.battle_file);
         const kor::RecordBytes bytes = kor::ReadRecordBytes(f, n);
-        const bool open = s.show && kor::EncodeRecord(s.show->before_set_up->battle) == bytes;
+        const bool open = s.show && s.show->complete && kor::EncodeRecord(s.show->before_set_up->battle) == bytes;
         const std::vector<kor::ShowEvent> all =
             open ? s.show->events : korweb::ShowEventsOf(kor::DecodeRecord(bytes), s.folder.count, s.folder.dir);
         for (const kor::ShowEvent& e : korweb::MarkedEvents(all))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "common/fatal_error.h"
 #include "viewer/combat/combat_show.h"
@@ -55,19 +56,26 @@ Viewer Detached(const Viewer& v) {
 // window, so every snapshot knows when its next frame comes.
 class LayOut : public kor::ShowObserver {
 public:
-    explicit LayOut(ShowTimeline& t) : t_(t) {}
+    // `ticks`: how many more ticks to lay out before stopping (the tick a
+    // resumed show stands after, heard again, does not count).
+    LayOut(ShowTimeline& t, int ticks) : t_(t), ticks_left_(ticks) {}
 
     void tick_ended(const Viewer& v) override {
         const int16_t tick = std::max<int16_t>(v.combat.tick, 0);
-        if (t_.tick_end_ns.size() <= size_t(tick)) t_.tick_end_ns.resize(tick + 1, v.screen.clock.now_ns);
+        const bool new_tick = t_.tick_end_ns.size() <= size_t(tick);
+        if (new_tick) t_.tick_end_ns.resize(tick + 1, v.screen.clock.now_ns);
         t_.tick_end_ns[tick] = v.screen.clock.now_ns;
-        if (tick % kSnapshotTicks == 0) t_.snapshots.push_back(Detached(v));
+        t_.last_tick = std::max(t_.last_tick, tick);
+        if (tick % kSnapshotTicks == 0 && t_.snapshots.size() == size_t(tick / kSnapshotTicks))
+            t_.snapshots.push_back(Detached(v));
+        if (new_tick && --ticks_left_ <= 0) request_stop();
     }
     void event(const kor::ShowEvent& e) override { t_.events.push_back(e); }
     void closing_wait(const Viewer& v) override { t_.end_ns = v.screen.clock.now_ns - t_.start_ns; }
 
 private:
     ShowTimeline& t_;
+    int ticks_left_;
 };
 
 // Hears the show's events and nothing else.
@@ -136,23 +144,43 @@ ChangedRows TakeRgba(const kor::ScreenSurface& s, RgbaFrame& out, const TakenScr
     return changed;
 }
 
+ShowLayOut::ShowLayOut(ShowTimeline& t, const kor::BattleRecord& battle, int16_t count,
+                       const std::string& resource_prefix)
+    : t_(t), v_(kor::StartHeadlessViewer(battle, count, PageGameFiles(resource_prefix))) {
+    // Frames count from the show's start, as when the viewer starts a show.
+    v_->screen.clock.next_frame_ns = v_->screen.clock.now_ns;
+    t_.start_ns = v_->screen.clock.now_ns;
+    t_.before_set_up = std::make_unique<Viewer>(Detached(*v_));
+}
+
+bool ShowLayOut::step(int ticks) {
+    if (t_.complete) return true;
+    LayOut lay_out(t_, std::max(ticks, 1));
+    try {
+        const kor::ShowEnd end = started_ ? kor::PlayOnHeadless(*v_, &lay_out) : kor::PlayHeadless(*v_, &lay_out);
+        started_ = true;
+        // Stopped between two ticks: the rest comes in the next steps.
+        if (end == kor::ShowEnd::stopped) return false;
+    } catch (const kor::FatalError& e) {
+        t_.error = e.message;
+        t_.end_ns = v_->screen.clock.now_ns - t_.start_ns;
+    }
+    finish();
+    return true;
+}
+
+void ShowLayOut::finish() {
+    t_.last_tick = std::max<int16_t>(v_->combat.tick, 0);
+    if (t_.tick_end_ns.empty()) t_.tick_end_ns.push_back(v_->screen.clock.now_ns);
+    t_.complete = true;
+    v_.reset();
+}
+
 ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix) {
     ShowTimeline t;
-    auto v = kor::StartHeadlessViewer(battle, count, PageGameFiles(resource_prefix));
-    // Frames count from the show's start, as when the viewer starts a show.
-    v->screen.clock.next_frame_ns = v->screen.clock.now_ns;
-    t.start_ns = v->screen.clock.now_ns;
-    t.before_set_up = std::make_unique<Viewer>(Detached(*v));
-
-    LayOut lay_out(t);
-    try {
-        kor::PlayHeadless(*v, &lay_out);
-    } catch (const kor::FatalError& e) {
-        t.error = e.message;
-        t.end_ns = v->screen.clock.now_ns - t.start_ns;
+    ShowLayOut lay_out(t, battle, count, resource_prefix);
+    while (!lay_out.step(std::numeric_limits<int>::max())) {
     }
-    t.last_tick = std::max<int16_t>(v->combat.tick, 0);
-    if (t.tick_end_ns.empty()) t.tick_end_ns.push_back(v->screen.clock.now_ns);
     return t;
 }
 
@@ -181,7 +209,9 @@ std::vector<kor::ShowEvent> ShowEventsOf(const kor::BattleRecord& battle, int16_
 }
 
 Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t frame_in_out) {
-    ns = std::clamp<int64_t>(ns, 0, t.end_ns);
+    // While the show is laid out, its moments go as far as its last tick laid out.
+    const int64_t end_ns = t.complete ? t.end_ns : t.tick_end_ns.back() - t.start_ns;
+    ns = std::clamp<int64_t>(ns, 0, end_ns);
     const int64_t at = t.start_ns + ns;
     // The latest copy of the Viewer whose next frame comes at or before the
     // moment: the frame of the moment is presented after it.
@@ -195,7 +225,7 @@ Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t f
     auto v = std::make_unique<Viewer>(Detached(*from));
     MomentCapture capture(*v, at, out, frame_in_out, t.recent.taken);
     // From the closing wait on, the window shows the screen after the outcome.
-    kor::ShowObserver* watcher = ns < t.end_ns ? &capture : nullptr;
+    kor::ShowObserver* watcher = !t.complete || ns < t.end_ns ? &capture : nullptr;
     bool stopped_with_error = false;
     try {
         if (from == t.before_set_up.get()) kor::PlayHeadless(*v, watcher);

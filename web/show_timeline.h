@@ -57,6 +57,9 @@ struct ShowTimeline {
     int16_t last_tick = 0;
     std::vector<kor::ShowEvent> events;  // in the order they happened, each with its tick and side
     std::string error;  // the viewer's message when the show stops with one
+    // Whether the whole show is laid out. Until it is, the ticks up to
+    // last_tick are, and a moment is one of them (see ShowLayOut).
+    bool complete = false;
 
     // The Viewers of the last moment drawn, both between two ticks: the one
     // its run started from and the one it stopped at. The moments after it,
@@ -74,6 +77,26 @@ struct ShowTimeline {
 // Plays the battle's show once (as a freshly started viewer plays it when it is
 // chosen in a browser over `count` battles) and keeps what any later moment needs.
 ShowTimeline LayOutShow(const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix);
+
+// The same layout made a few ticks at a time, so that a page can show the
+// start of a battle while the rest is laid out: each step plays the show on
+// from where the last one stopped, between two ticks, and the timeline holds
+// what is laid out so far. Once complete, it is what LayOutShow makes.
+class ShowLayOut {
+public:
+    // Starts the show into `t` (nothing of it played yet), which it then
+    // fills; `t` outlives the layout.
+    ShowLayOut(ShowTimeline& t, const kor::BattleRecord& battle, int16_t count, const std::string& resource_prefix);
+    // Plays up to `ticks` more ticks (the first step: the set-up and its
+    // ticks), or the outcome; true once the timeline is complete.
+    bool step(int ticks);
+
+private:
+    void finish();
+    ShowTimeline& t_;
+    std::unique_ptr<kor::Viewer> v_;
+    bool started_ = false;
+};
 
 // The events a seek bar marks, in the order they happened: each side's first
 // hit and every other event (the hits after the first are the fight itself,
@@ -93,12 +116,14 @@ struct Moment {
     ChangedRows changed;    // the rows of the frame drawn that differ from what it held before
 };
 
-// The frame the window shows `ns` after the show's start (clamped to the show).
+// The frame the window shows `ns` after the show's start (clamped to the show,
+// or to what is laid out of it).
 // When `out` holds the window's frame of time `frame_in_out` already, and that
 // is the frame of the moment, `out` is left as it is; when it is another frame
 // this timeline drew last, only the rows that differ from it are drawn anew.
 Moment ScreenAtTime(const ShowTimeline& t, int64_t ns, RgbaFrame& out, int64_t frame_in_out = -1);
-// The screen after tick `tick` (0: after the set-up; clamped to the last tick),
+// The screen after tick `tick` (0: after the set-up; clamped to the last tick
+// laid out),
 // as korgif --still draws it.
 Moment ScreenAfterTick(const ShowTimeline& t, int tick, RgbaFrame& out);
 

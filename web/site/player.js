@@ -37,6 +37,7 @@
   const EVENT_STEP_MS = 10000;  // J and L where the show reports no events
   const SEEK_THUMB_PX = 16;     // the seek bar's thumb: the track runs from its half to the other end's
   const SHOW_FRAME_MS = 1000 / 60;  // the show's frames: sixty a second at speed 1
+  const LAY_OUT_SLICE_MS = 4;  // a battle's show is laid out this long at a time, between the page's tasks
   const SLICE_MS = 12;          // the list's outcomes are played in slices this long
   const LINK_EVERY_MS = 400;    // the address is rewritten at most this often at seeks,
   const LINK_PLAYING_MS = 2000; // and this often while playing (each change costs the browser a tenth of a core)
@@ -600,6 +601,7 @@
   const player = {
     battle: 0, ms: 0, tick: 0, lengthMs: 0, lastTick: 0,
     playing: false, backwards: false, speed: 1, ended: false,
+    laidOut: true,  // the whole show is laid out; until then lengthMs and lastTick are as far as it is
     afterTick: false,  // the screen shows the end of `tick` exactly (a tick step), not a frame
     error: '', lastWall: 0, frame: 0,
   };
@@ -678,7 +680,7 @@
     player.lastWall = wall;
     const ms = player.backwards ? Math.max(0, player.ms - step) : Math.min(player.ms + step, player.lengthMs);
     showAt(ms);
-    if (player.backwards ? ms <= 0 : player.ms >= player.lengthMs) {
+    if (player.backwards ? ms <= 0 : player.ms >= player.lengthMs && player.laidOut) {
       player.playing = false;
       showPosition();
       return;
@@ -711,24 +713,33 @@
     // The tap answers at once: its row is marked, and painted, before the
     // show is laid out (a long fight takes a while).
     const mine = ++opening;
+    doneLayingOut();
     const tr = body.querySelector(`tr[data-battle="${n}"]`);
     if (tr) tr.setAttribute('aria-busy', 'true');
     await painted();
     if (tr) tr.removeAttribute('aria-busy');
     if (mine !== opening) return;
     for (const p of $('messages').querySelectorAll('.show-error')) p.remove();
-    const show = course ? course.open() : call('korweb_play', ['number'], [n]);
-    Object.assign(player, { battle: n, ms: 0, tick: 0, lengthMs: show.ms, lastTick: show.ticks, ended: false,
-                            backwards: false, error: show.error });
-    if (show.error) message('error show-error', 'Battle ' + n + ' stops at tick ' + show.ticks + ': ' + show.error);
-    $('seek').max = String(Math.ceil(show.ms));
+    // The show's start is laid out at once, the rest a slice at a time
+    // while it plays.
+    const show = course ? course.open() : call('korweb_play_begin', ['number', 'number'], [n, LAY_OUT_SLICE_MS]);
+    Object.assign(player, { battle: n, ms: 0, tick: 0, ended: false, backwards: false, error: '' });
+    laidOutSoFar(show);
     const l = row.left, r = row.right;
     $('title').textContent = 'Battle ' + n + ': ' + l.name + ' (' + l.owner + ') against ' + r.name +
       (r.planet ? ' (planet, ' : ' (') + r.owner + ')' + (course ? ', ' + course.title : '');
     $('list').hidden = true;
     tell(hooks.opened, n, course);
     $('player').hidden = false;
-    showMarks(n, row);
+    let laidOut = null;
+    if (player.laidOut) showMarks(n, row);
+    else {
+      // The events come once the show is laid out; their box stands ready
+      // (nearly every show has some), so that the screen's fit stays.
+      noMarks();
+      laidOut = new Promise((resolve) => { layingOut = resolve; });
+      setTimeout(() => layOutMore(mine, row), 0);
+    }
     if (replace) history.replaceState({ korweb: 'battle' }, '', linkOf(n, 0));
     else history.pushState({ korweb: 'battle' }, '', linkOf(n, 0));
     linkWritten = performance.now();
@@ -737,6 +748,44 @@
     player.playing = true;
     startLoop();
     $('play-pause').focus({ preventScroll: true });
+    // Done once all of the show is laid out (or another is opened).
+    await laidOut;
+  }
+
+  // How far the open show is laid out (the engine's reply opening it or
+  // laying out more of it); once all of it is, its length and its message.
+  function laidOutSoFar(show) {
+    Object.assign(player, { lengthMs: show.ms, lastTick: show.ticks, laidOut: show.done !== false });
+    $('seek').max = String(Math.ceil(show.ms));
+    if (!player.laidOut) return;
+    player.error = show.error;
+    if (show.error) message('error show-error', 'Battle ' + player.battle + ' stops at tick ' + show.ticks + ': ' + show.error);
+  }
+
+  // Lays out the next slice of battle n's show, unless another has been
+  // opened since; the show's events go on the bar once all of it is.
+  let layingOut = null;  // resolves the open show's laying out
+  function layOutMore(mine, row) {
+    if (mine !== opening) return;
+    if (!player.laidOut) laidOutSoFar(call('korweb_play_step', ['number'], [LAY_OUT_SLICE_MS]));
+    if (!player.laidOut) {
+      setTimeout(() => layOutMore(mine, row), 0);
+      return;
+    }
+    showMarks(player.battle, row);
+    fitScreen();
+    showPosition();
+    doneLayingOut();
+  }
+
+  function doneLayingOut() {
+    if (layingOut) layingOut();
+    layingOut = null;
+  }
+
+  // The whole show laid out now, for a step that needs its end.
+  function layOutAll() {
+    if (!player.laidOut) laidOutSoFar(call('korweb_play_step', ['number'], [0]));
   }
 
   function pause() {
@@ -747,6 +796,7 @@
   // Plays on (or back) from where the show stands; from its end (or start) it starts again.
   function resume() {
     if (!player.battle) return;
+    layOutAll();
     if (!player.backwards && player.ms >= player.lengthMs) showAt(0);
     if (player.backwards && player.ms <= 0) showAt(player.lengthMs);
     player.playing = true;
@@ -777,12 +827,14 @@
 
   // The screen after tick t, as korgif --still draws it.
   function seekTick(t) {
+    if (t > player.lastTick) layOutAll();
     showAfterTick(t);
     player.lastWall = performance.now();
     writeLink();
   }
 
   function seekTime(ms) {
+    if (ms > player.lengthMs) layOutAll();
     showAt(Math.max(0, Math.min(ms, player.lengthMs)));
     player.lastWall = performance.now();
     writeLink();
@@ -808,7 +860,10 @@
       : ticks.findLast((t) => t < player.tick);
     pause();
     if (to !== undefined) seekTick(to);
-    else seekTime(forward ? player.lengthMs : 0);
+    else {
+      layOutAll();
+      seekTime(forward ? player.lengthMs : 0);
+    }
   }
 
   function savePng() {
@@ -941,6 +996,15 @@
     currentMark = -1;
   }
 
+  // None yet, the box for them kept.
+  function noMarks() {
+    marks = [];
+    currentMark = -1;
+    $('marks').replaceChildren();
+    $('events').replaceChildren();
+    $('events-box').hidden = false;
+  }
+
   // The last event at or before the moment on show is the list's current one.
   function followMarks() {
     let i = -1;
@@ -1061,7 +1125,7 @@
       case ',': case '<': stepTick(false); break;
       case 'l': case 'L': stepEvent(true); break;
       case 'j': case 'J': stepEvent(false); break;
-      case 'End': pause(); seekTime(player.lengthMs); break;
+      case 'End': pause(); layOutAll(); seekTime(player.lengthMs); break;
       case 'Home': pause(); seekTime(0); break;
       case 'r': case 'R': reverse(); break;
       case 'f': case 'F': toggleFullScreen(); break;

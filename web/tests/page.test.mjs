@@ -595,6 +595,47 @@ test('playing backwards, at every speed, shows the moments playing on shows', { 
 });
 
 // ---------------------------------------------------------------------------
+test('a battle plays from its first frame while its show is laid out; a seek past what is laid out goes there', { timeout: 120_000 }, async (t) => {
+  const site = await serveSite(t);
+  const browser = await launchChromium(t);
+  const { page, problems } = await newPage(browser, site.url + '#demo');
+  await loaded(page);
+  const longest = await page.evaluate(() => window.korweb.battles().reduce((a, b) => (b.ticks > a.ticks ? b : a)));
+  // What the page holds as the battle opens, and just after (before the next
+  // slice of its layout): a seek to its last tick from there.
+  const seen = await page.evaluate(async (n, last) => {
+    const seek = document.getElementById('seek');
+    const seen = {};
+    window.korwebPage.hooks.opened.push(function once(battle) {
+      window.korwebPage.hooks.opened.splice(window.korwebPage.hooks.opened.indexOf(once), 1);
+      seen.openedLength = Number(seek.max);
+      queueMicrotask(() => {
+        seen.state = window.korweb.state();
+        seen.beforeSeek = Number(seek.max);
+        window.korweb.pause();
+        window.korweb.seekTick(last);
+        seen.afterSeek = { tick: window.korweb.state().tick, length: Number(seek.max) };
+      });
+    });
+    await window.korweb.play(n);
+    seen.length = Number(seek.max);
+    seen.marks = document.querySelectorAll('#marks .mark').length;
+    return seen;
+  }, longest.battle, longest.ticks);
+  assert.ok(seen.openedLength > 0 && seen.openedLength < seen.length, `opened with ${seen.openedLength} of ${seen.length} ms laid out`);
+  assert.ok(seen.beforeSeek < seen.length);
+  assert.deepEqual([seen.state.battle, seen.state.playing, seen.state.ms], [longest.battle, true, 0]);
+  assert.deepEqual(seen.afterSeek, { tick: longest.ticks, length: seen.length });
+  assert.ok(seen.marks > 0, 'the events are marked once the show is laid out');
+  // Opened again and left to play: the same length, the end where it was.
+  await page.evaluate((n) => window.korweb.play(n).then(() => window.korweb.pause()), longest.battle);
+  assert.equal(await page.evaluate(() => Number(document.getElementById('seek').max)), seen.length);
+  await page.keyboard.press('End');
+  assert.equal((await page.evaluate(() => window.korweb.state())).tick, longest.ticks);
+  assert.deepEqual(problems, []);
+});
+
+// ---------------------------------------------------------------------------
 test('the show\'s events: marks on the seek bar, a list that goes to each, J and L, the time under the pointer', { timeout: 120_000 }, async (t) => {
   const dir = demoFolder(t);
   const table = korsimTable(dir, 'KOR.HST');

@@ -134,6 +134,53 @@ TEST_F(ShowTimeline, PlayingOnAndBackFrameByFrameGivesThePlainRunsFrames) {
     }
 }
 
+// Laid out a few ticks at a time, the show is the one laid out whole; and
+// part laid out, its moments are the whole one's, as far as it goes.
+TEST_F(ShowTimeline, ASliceBySliceLayoutIsTheWholeOne) {
+    const BattleRecord b = Fight(77);
+    const korweb::ShowTimeline whole = korweb::LayOutShow(b, 1, prefix());
+    ASSERT_TRUE(whole.complete);
+    auto same = [](const ShowEvent& a, const ShowEvent& z) { return a.kind == z.kind && a.tick == z.tick && a.side == z.side; };
+    auto drawn = std::make_unique<RgbaFrame>(), expected = std::make_unique<RgbaFrame>();
+    for (const int ticks : {1, 7, korweb::kSnapshotTicks}) {
+        SCOPED_TRACE(std::to_string(ticks) + " ticks a step");
+        korweb::ShowTimeline t;
+        korweb::ShowLayOut lay_out(t, b, 1, prefix());
+        int steps = 1;
+        bool seeked = false;
+        for (; !lay_out.step(ticks); ++steps) {
+            ASSERT_FALSE(t.complete);
+            ASSERT_EQ(t.tick_end_ns.size(), size_t(t.last_tick) + 1);
+            if (t.last_tick < 2 * korweb::kSnapshotTicks || seeked) continue;
+            // Halfway: a moment laid out is the whole show's, and one beyond
+            // is the last laid out.
+            seeked = true;
+            const int64_t laid_out = t.tick_end_ns.back() - t.start_ns;
+            for (const int64_t ns : {laid_out / 3, laid_out}) {
+                const korweb::Moment m = korweb::ScreenAtTime(t, ns, *drawn);
+                korweb::ScreenAtTime(whole, ns, *expected);
+                EXPECT_EQ(m.ns, ns);
+                EXPECT_TRUE(*drawn == *expected) << ns << " ns after the start";
+            }
+            EXPECT_EQ(korweb::ScreenAtTime(t, whole.end_ns, *drawn).ns, laid_out);
+            EXPECT_EQ(korweb::ScreenAfterTick(t, whole.last_tick, *drawn).tick, t.last_tick);
+        }
+        EXPECT_TRUE(seeked);
+        EXPECT_GE(steps, int(whole.last_tick) / ticks);
+        EXPECT_TRUE(t.complete);
+        EXPECT_EQ(t.tick_end_ns, whole.tick_end_ns);
+        EXPECT_EQ(t.end_ns, whole.end_ns);
+        EXPECT_EQ(t.last_tick, whole.last_tick);
+        EXPECT_EQ(t.snapshots.size(), whole.snapshots.size());
+        EXPECT_TRUE(std::equal(t.events.begin(), t.events.end(), whole.events.begin(), whole.events.end(), same));
+        for (const int64_t ns : {int64_t(0), whole.end_ns / 2, whole.end_ns - 1, whole.end_ns}) {
+            korweb::ScreenAtTime(t, ns, *drawn);
+            korweb::ScreenAtTime(whole, ns, *expected);
+            EXPECT_TRUE(*drawn == *expected) << ns << " ns after the start";
+        }
+    }
+}
+
 TEST_F(ShowTimeline, TheScreenAfterATickIsTheStill) {
     const BattleRecord b = Fight(5);
     const korweb::ShowTimeline t = korweb::LayOutShow(b, 1, prefix());
