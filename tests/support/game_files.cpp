@@ -62,24 +62,21 @@ Bytes PictureFileBytes(const Pictures& pictures) {
 namespace {
 
 // Weapon k named "<name> k", with the words of the table.
-template <typename Spec>
-std::array<Spec, 10> Specs(const WeaponWordTable& words, const std::string& name,
-                           Spec (*make)(const std::string&, int16_t, int16_t)) {
-    std::array<Spec, 10> specs{};
+WeaponTypes NamedTypes(const WeaponWordTable& words, const std::string& name) {
+    WeaponTypes types{};
     for (int k = 1; k <= 10; ++k)
-        specs[size_t(k - 1)] =
-            make(name + " " + std::to_string(k), words[size_t(k)].kill_value, words[size_t(k)].damage_value);
-    return specs;
+        types[size_t(k - 1)] = {name + " " + std::to_string(k), words[size_t(k)].kill_value, words[size_t(k)].damage_value};
+    return types;
 }
 
 }  // namespace
 
 Bytes BeamTableBytes(const WeaponWordTable& words, const std::string& name) {
-    return EncodeBeamTable(Specs(words, name, MakeBeamSpec));
+    return EncodeBeamTable(NamedTypes(words, name));
 }
 
 Bytes TorpTableBytes(const WeaponWordTable& words, const std::string& name) {
-    return EncodeTorpTable(Specs(words, name, MakeTorpSpec));
+    return EncodeTorpTable(NamedTypes(words, name));
 }
 
 Bytes WeaponTableBytes(size_t record_size, const WeaponWordTable& words, const std::string& name) {

@@ -183,12 +183,13 @@ kor::BattleRecord RandomBattle(std::mt19937& g, int pictures) {
 
 // Table set k: its weapon words at random, from the extremes of a word to
 // nothing at all. Set 0 keeps the demo's tables.
-template <typename Spec>
-std::array<Spec, 10> RandomSpecs(std::mt19937& g, Spec (*make)(const std::string&, int16_t, int16_t)) {
-    std::array<Spec, 10> out{};
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = make("Random weapon " + std::to_string(i + 1), Word(g, 0, 60), Word(g, 0, 60));
-    return out;
+kor::WeaponTypes RandomTypes(std::mt19937& g) {
+    kor::WeaponTypes types{};
+    for (size_t i = 0; i < types.size(); ++i) {
+        const int16_t kill = Word(g, 0, 60);
+        types[i] = {"Random weapon " + std::to_string(i + 1), kill, Word(g, 0, 60)};
+    }
+    return types;
 }
 
 // One run of kordemo, and beside its game directory the directories of the
@@ -208,8 +209,8 @@ protected:
                 fs::copy_file(demo / name, dir / name);
             if (k == 0) continue;
             std::mt19937 g(uint32_t(1000 + k));
-            WriteBytes(dir / kor::kBeamSpecFileName, kor::EncodeBeamTable(RandomSpecs(g, kor::MakeBeamSpec)));
-            WriteBytes(dir / kor::kTorpSpecFileName, kor::EncodeTorpTable(RandomSpecs(g, kor::MakeTorpSpec)));
+            WriteBytes(dir / kor::kBeamSpecFileName, kor::EncodeBeamTable(RandomTypes(g)));
+            WriteBytes(dir / kor::kTorpSpecFileName, kor::EncodeTorpTable(RandomTypes(g)));
         }
     }
     static void TearDownTestSuite() {

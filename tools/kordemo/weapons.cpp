@@ -13,37 +13,24 @@
 namespace kor::demo {
 namespace {
 
-struct Weapon {
-    const char* name;
-    int16_t kill_value;
-    int16_t damage_value;
-};
-
-const Weapon kBeams[10] = {
+const WeaponTypes kBeams = {{
     {"Spark Needle", 2, 3},      {"Pulse Emitter", 4, 6},   {"Ion Lance", 5, 10},
     {"Arc Projector", 12, 12},   {"Maser Cannon", 13, 17},  {"Plasma Ray", 16, 22},
     {"Graviton Beam", 19, 28},   {"Disruptor Array", 30, 31}, {"Neutron Lance", 31, 38},
     {"Nova Projector", 35, 45},
-};
+}};
 
-const Weapon kTorps[10] = {
+const WeaponTypes kTorps = {{
     {"Dart Missile", 3, 5},       {"Fusion Torpedo", 5, 9},    {"Shrike Warhead", 8, 13},
     {"Quantum Torpedo", 10, 18},  {"Lancet Missile", 16, 20},  {"Graviton Mine", 18, 26},
     {"Hellfire Torpedo", 22, 32}, {"Antimatter Shell", 26, 38}, {"Sunburst Torpedo", 34, 43},
     {"Void Breaker", 40, 50},
-};
-
-// Each weapon by the viewer's own table encoder.
-template <typename Spec>
-std::array<Spec, 10> Specs(const Weapon (&weapons)[10], Spec (*make)(const std::string&, int16_t, int16_t)) {
-    std::array<Spec, 10> out{};
-    for (size_t i = 0; i < 10; ++i) out[i] = make(weapons[i].name, weapons[i].kill_value, weapons[i].damage_value);
-    return out;
-}
+}};
 
 }  // namespace
 
-Bytes MakeBeamTable() { return EncodeBeamTable(Specs(kBeams, MakeBeamSpec)); }
-Bytes MakeTorpTable() { return EncodeTorpTable(Specs(kTorps, MakeTorpSpec)); }
+// Each weapon by the viewer's own table encoder.
+Bytes MakeBeamTable() { return EncodeBeamTable(kBeams); }
+Bytes MakeTorpTable() { return EncodeTorpTable(kTorps); }
 
 }  // namespace kor::demo

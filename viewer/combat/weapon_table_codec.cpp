@@ -26,6 +26,14 @@ std::vector<unsigned char> EncodeTable(const std::array<Record, 10>& types) {
     return out;
 }
 
+template <typename Record>
+std::array<Record, 10> RecordsOf(const WeaponTypes& types) {
+    std::array<Record, 10> records{};
+    for (size_t i = 0; i < types.size(); ++i)
+        records[i] = MakeSpec<Record>(types[i].name, types[i].kill_value, types[i].damage_value);
+    return records;
+}
+
 }  // namespace
 
 BeamSpec MakeBeamSpec(const std::string& name, int16_t kill_value, int16_t damage_value) {
@@ -38,5 +46,8 @@ TorpSpec MakeTorpSpec(const std::string& name, int16_t kill_value, int16_t damag
 
 std::vector<unsigned char> EncodeBeamTable(const std::array<BeamSpec, 10>& types) { return EncodeTable(types); }
 std::vector<unsigned char> EncodeTorpTable(const std::array<TorpSpec, 10>& types) { return EncodeTable(types); }
+
+std::vector<unsigned char> EncodeBeamTable(const WeaponTypes& types) { return EncodeTable(RecordsOf<BeamSpec>(types)); }
+std::vector<unsigned char> EncodeTorpTable(const WeaponTypes& types) { return EncodeTable(RecordsOf<TorpSpec>(types)); }
 
 }  // namespace kor

@@ -21,4 +21,15 @@ TorpSpec MakeTorpSpec(const std::string& name, int16_t kill_value, int16_t damag
 std::vector<unsigned char> EncodeBeamTable(const std::array<BeamSpec, 10>& types);
 std::vector<unsigned char> EncodeTorpTable(const std::array<TorpSpec, 10>& types);
 
+// One weapon type by its words, and a table made of ten of them (entry 0 is
+// type 1), each record as MakeBeamSpec or MakeTorpSpec makes it.
+struct WeaponType {
+    std::string name;
+    int16_t kill_value = 0;
+    int16_t damage_value = 0;
+};
+using WeaponTypes = std::array<WeaponType, 10>;
+std::vector<unsigned char> EncodeBeamTable(const WeaponTypes& types);
+std::vector<unsigned char> EncodeTorpTable(const WeaponTypes& types);
+
 }  // namespace kor
