@@ -126,8 +126,10 @@
     }
   }
 
-  async function loadFolder(files, demo) {
-    const m = await engineReady;
+  // A new load: the old list's outcomes stopped, its player closed, its
+  // messages and rows gone. Returns the load's number, which later steps
+  // compare with loadCount to know a newer load has begun.
+  function beginLoad(demo) {
     const mine = ++loadCount;
     stopOutcomes();
     closePlayer();
@@ -139,6 +141,12 @@
     fromDemo = demo;
     sharedLink = null;
     tell(hooks.loading);
+    return mine;
+  }
+
+  async function loadFolder(files, demo) {
+    const m = await engineReady;
+    const mine = beginLoad(demo);
     // 1. The files, by name, into the engine's folder.
     const FS = m.FS;
     if (FS.analyzePath(GAME_DIR).exists) {
@@ -209,16 +217,7 @@
     ++loading;
     try {
       const m = await engineReady;
-      const mine = ++loadCount;
-      closePlayer();
-      clearMessages();
-      rows = [];
-      listed = 0;
-      orderRows();
-      $('list').hidden = true;
-      fromDemo = false;
-      sharedLink = null;
-      tell(hooks.loading);
+      const mine = beginLoad(false);
       const FS = m.FS;
       try {
         const demo = await demoFileBytes();
