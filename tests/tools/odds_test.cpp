@@ -431,6 +431,29 @@ TEST(JobRunner, ResultsComeInOrderWithinAWindowAndFailuresInTheirTurn) {
                          }),
                      std::runtime_error);
         EXPECT_EQ(before_failure.size(), 37u);
+
+        // A worker that cannot make its own state ends the run before any
+        // job: with no memory for it, as workers that could not be started.
+        if (jobs > 1) {
+            struct StateWithoutMemory {
+                StateWithoutMemory() { throw std::bad_alloc(); }
+            };
+            bool any_job = false;
+            try {
+                korsim::RunInOrder<int64_t, StateWithoutMemory>(
+                    500, jobs,
+                    [&](StateWithoutMemory&, int64_t i) {
+                        any_job = true;
+                        return i;
+                    },
+                    [](int64_t, int64_t&&) { return true; });
+                ADD_FAILURE() << "the run went on without its workers";
+            } catch (const korsim::WorkersUnavailable& e) {
+                EXPECT_EQ(e.asked, jobs);
+                EXPECT_EQ(e.started, 0);
+            }
+            EXPECT_FALSE(any_job);
+        }
     }
 }
 

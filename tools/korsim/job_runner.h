@@ -30,8 +30,9 @@ constexpr int kMaxJobs = 1024;
 int DefaultJobs();
 
 // Not all the workers asked for could be started (the system's limit on
-// threads, or the memory for their stacks): thrown by RunInOrder before any
-// result is handed back, once the workers that did start have ended.
+// threads, or the memory for their stacks or their own state): thrown by
+// RunInOrder before any job has run, once the workers that did start have
+// ended.
 struct WorkersUnavailable {
     int asked = 0;
     int started = 0;
@@ -74,19 +75,43 @@ void RunInOrder(int64_t count, int jobs, const std::function<Result(Worker&, int
     std::mutex mutex;
     std::condition_variable result_ready, room_ahead;
     int64_t next_job = 0, next_emit = 0;
-    bool stop = false;
+    // A run starts in three steps, so that one that cannot start every worker
+    // ends before any job has run: the threads are started (`all_started`),
+    // then each makes its own state (`ready` of them), then they take jobs
+    // (`taking_jobs`).
+    bool all_started = false, taking_jobs = false, stop = false;
+    int ready = 0, failed = 0;
+    // Why a worker could not make its own state: the run ends with it.
+    std::exception_ptr worker_failure;
 
     auto worker = [&] {
-        Worker own;
+        std::optional<Worker> own;
         std::unique_lock lock(mutex);
+        room_ahead.wait(lock, [&] { return stop || all_started; });
+        if (stop) return;
+        lock.unlock();
+        try {
+            own.emplace();
+        } catch (...) {
+            lock.lock();
+            if (!worker_failure) worker_failure = std::current_exception();
+            ++failed;
+            result_ready.notify_all();
+            return;
+        }
+        lock.lock();
+        ++ready;
+        result_ready.notify_all();
         for (;;) {
-            room_ahead.wait(lock, [&] { return stop || next_job >= count || next_job < next_emit + window; });
+            room_ahead.wait(lock, [&] {
+                return stop || (taking_jobs && (next_job >= count || next_job < next_emit + window));
+            });
             if (stop || next_job >= count) return;
             const int64_t i = next_job++;
             lock.unlock();
             Slot done;
             try {
-                done.result.emplace(work(own, i));
+                done.result.emplace(work(*own, i));
             } catch (...) {
                 done.failure = std::current_exception();
             }
@@ -98,29 +123,57 @@ void RunInOrder(int64_t count, int jobs, const std::function<Result(Worker&, int
     };
 
     std::vector<std::thread> workers;
+    auto end_all = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        room_ahead.notify_all();
+        for (std::thread& t : workers) t.join();
+        workers.clear();
+    };
     // Ends the workers however this function is left: at the end, when emit
     // asks to stop, or when a result is a failure.
     struct EndWorkers {
-        std::vector<std::thread>& workers;
-        std::mutex& mutex;
-        bool& stop;
-        std::condition_variable& room_ahead;
-        ~EndWorkers() {
-            {
-                std::lock_guard lock(mutex);
-                stop = true;
-            }
-            room_ahead.notify_all();
-            for (std::thread& t : workers) t.join();
-        }
-    } end_workers{workers, mutex, stop, room_ahead};
+        decltype(end_all)& end;
+        ~EndWorkers() { end(); }
+    } end_workers{end_all};
+
     const int64_t wanted = std::min<int64_t>(jobs, count);
+    std::string why_not_started;
     try {
+        workers.reserve(static_cast<size_t>(wanted));
         for (int64_t w = 0; w < wanted; ++w) workers.emplace_back(worker);
     } catch (const std::system_error& e) {
-        throw WorkersUnavailable{jobs, int(workers.size()), e.code().message()};
+        why_not_started = e.code().message();
+    } catch (const std::bad_alloc&) {
+        why_not_started = "not enough memory";
     }
-
+    if (!why_not_started.empty()) {
+        const int started = int(workers.size());
+        end_all();
+        throw WorkersUnavailable{jobs, started, why_not_started};
+    }
+    {
+        std::unique_lock lock(mutex);
+        all_started = true;
+        room_ahead.notify_all();
+        result_ready.wait(lock, [&] { return ready + failed == wanted; });
+    }
+    if (worker_failure) {
+        const int started = ready;
+        end_all();
+        try {
+            std::rethrow_exception(worker_failure);
+        } catch (const std::bad_alloc&) {
+            throw WorkersUnavailable{jobs, started, "not enough memory for each worker's own state"};
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        taking_jobs = true;
+    }
+    room_ahead.notify_all();
     for (int64_t i = 0; i < count; ++i) {
         Slot slot;
         {

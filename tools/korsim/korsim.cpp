@@ -17,6 +17,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -139,6 +140,13 @@ static int Main(int argc, char** argv) {
         std::cerr << "korsim: cannot start " << e.asked << " worker threads (--jobs " << e.asked << "): " << e.why
                   << "; only " << e.started << " could be started. Try a lower --jobs"
                   << (e.started > 0 ? " (at most " + std::to_string(e.started) + ")" : std::string()) << "\n";
+        return kUsageError;
+    } catch (const std::bad_alloc&) {
+        // The workers started, but their battles outgrew the memory.
+        std::cout.flush();
+        std::cerr << "korsim: not enough memory for " << jobs << (jobs == 1 ? " worker" : " workers") << " (--jobs "
+                  << jobs << "): nothing after the lines above was played"
+                  << (jobs > 1 ? ". Try a lower --jobs" : "") << "\n";
         return kUsageError;
     }
     if (!std::cout.flush()) {
