@@ -409,15 +409,17 @@ EMSCRIPTEN_KEEPALIVE const char* korweb_sweep_want(int n, const char* sweep, con
 }
 
 // Opens the show of battle n from one start: the what-if with its seed set
-// to `start`, seekable as korweb_play's; the same reply.
-EMSCRIPTEN_KEEPALIVE const char* korweb_play_start(int n, int start, const char* sets) {
+// to `start`, seekable as korweb_play's, and lays out about `ms`
+// milliseconds of it (<= 0: all of it); korweb_play_step lays out the rest.
+// The reply of korweb_play_begin.
+EMSCRIPTEN_KEEPALIVE const char* korweb_play_start(int n, int start, const char* sets, double ms) {
     Session& s = TheSession();
     CloseShow(s);
     s.moment = {};
     try {
         kor::BattleRecord record = WhatIf(s, n, sets);
         record.seed = start;
-        return OpenShow(s, record, 0);
+        return OpenShow(s, record, ms);
     } catch (const Refused& r) {
         return ShowRefused(r.message);
     }

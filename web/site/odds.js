@@ -413,7 +413,7 @@
     await page.play(battle, {
       replace: page.battle() === battle,
       course: {
-        open: () => (reply = page.call('korweb_play_start', ['number', 'number', 'string'], [battle, start, text])),
+        open: () => (reply = page.call('korweb_play_start', ['number', 'number', 'string', 'number'], [battle, start, text, page.sliceMs])),
         title: 'start ' + start + (edited ? ', what-if ' + linkWords(sets) : ''),
         start, sets: text, played: setsText({ ...sets, seed: start }), link: courseLink(start, sets),
       },
@@ -564,7 +564,7 @@
       replace: page.battle() === battle,
       ...options,
       course: {
-        open: () => page.call('korweb_play_start', ['number', 'number', 'string'], [battle, seed, text]),
+        open: () => page.call('korweb_play_start', ['number', 'number', 'string', 'number'], [battle, seed, text, page.sliceMs]),
         title: 'what-if ' + linkWords(sets),
         start: ownStart(seed), sets: text, played: text, link: courseLink(null, sets),
       },

@@ -1294,6 +1294,8 @@
     engine: () => engine,
     rows: () => rows,
     battle: () => player.battle,
+    // How long a slice of a show's layout takes, for the engine's calls that open a show.
+    sliceMs: LAY_OUT_SLICE_MS,
     // The engine's WebAssembly where the page carries it (the single file); else null, fetched.
     wasmBytes: () => (bundle ? bytesOf(bundle.wasm) : null),
   };

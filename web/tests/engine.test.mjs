@@ -171,7 +171,10 @@ function pageCalls(m) {
     odds: (n, sets) => text('korweb_odds', ['number', 'string'], [n, JSON.stringify(sets)]),
     sweepLine: (n, sets, field, value) => text('korweb_sweep_line', ['number', 'string', 'string', 'string'],
       [n, JSON.stringify(sets), field, String(value)]),
-    playStart: (n, start, sets) => JSON.parse(text('korweb_play_start', ['number', 'number', 'string'], [n, start, JSON.stringify(sets)])),
+    // ms: how long to lay it out before replying (0: all of it); the rest comes a step at a time.
+    playStart: (n, start, sets, ms = 0) => JSON.parse(text('korweb_play_start', ['number', 'number', 'string', 'number'],
+      [n, start, JSON.stringify(sets), ms])),
+    playStep: (ms) => JSON.parse(text('korweb_play_step', ['number'], [ms])),
     partingTick: (n, start, sets) => JSON.parse(text('korweb_parting_tick', ['number', 'number', 'string'], [n, start, JSON.stringify(sets)])).tick,
     shareLink: (n, sets) => JSON.parse(text('korweb_share_link', ['number', 'string'], [n, JSON.stringify(sets)])),
     openShare: (link) => JSON.parse(text('korweb_open_share', ['string'], [link])),
@@ -329,8 +332,11 @@ test('a start\'s show is korgif\'s with that seed, and it parts from the record\
   m.openFiles(dir, ['KOR.HST', ...gameFiles]);
   const sets = { 'left.crew': 90 };
   const stills = tempDir(t, 'stills');
-  for (const start of [0, 77]) {
-    const show = page.playStart(4, start, sets);
+  for (const [start, sliced] of [[0, false], [77, true]]) {
+    // Opened whole, or a little at a time as the page opens it.
+    let show = page.playStart(4, start, sets, sliced ? 1 : 0);
+    assert.equal(show.done, !sliced);
+    while (!show.done) show = page.playStep(1);
     const native = JSON.parse(korsim(dir, ['--json', ...setArgs(sets), '--set', `seed=${start}`, 'KOR.HST', '4', '4']).lines[0]);
     assert.equal(show.error, '');
     assert.equal(show.ticks, native.ticks);
