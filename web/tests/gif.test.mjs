@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { bin, demoFolder, launchChromium, serveSite, singleFile, tempDir } from './support.mjs';
+import { bin, demoFolder, launchChromium, loadDemo, openPage, serveSite, singleFile, tempDir } from './support.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -58,14 +58,8 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
   const dir = demoFolder(t);
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 900 });
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  await page.goto(site.url);
-  await page.waitForFunction(() => window.korweb);
-  await page.evaluate(() => window.korweb.loadDemo());
-  await page.waitForFunction(() => window.korweb.listed());
+  const { page, problems } = await openPage(browser, site.url);
+  await loadDemo(page);
 
   const pageGif = (battle, from, to, scale, on = page, sets = {}) => gifOf(on, battle, from, to, scale, sets);
 
@@ -189,15 +183,11 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
   await t.test('the single file from disk makes the same GIF', async () => {
     const copy = path.join(tempDir(t, 'single'), 'korweb.html');
     fs.copyFileSync(singleFile, copy);
-    const single = await browser.newPage();
-    single.on('pageerror', (e) => problems.push(e.message));
-    single.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-    await single.goto('file://' + copy);
-    await single.waitForFunction(() => window.korweb);
-    await single.evaluate(() => window.korweb.loadDemo());
-    await single.waitForFunction(() => window.korweb.listed());
-    const bytes = await gifOf(single, 3, 100, 140, 2);
+    const single = await openPage(browser, 'file://' + copy, { consoleErrors: true });
+    await loadDemo(single.page);
+    const bytes = await gifOf(single.page, 3, 100, 140, 2);
     assert.ok(bytes.equals(korgif(dir, 3, ['--from', '100', '--to', '140', '--scale', '2'])));
+    assert.deepEqual(single.problems, []);
   });
 
   assert.deepEqual(problems, []);
