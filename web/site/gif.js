@@ -21,9 +21,13 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   const markMs = { a: 0, b: 0 };  // where on the seek bar (a time of the show) each mark stands
   let making = 0;  // the GIF being made: a new one ends the one before
   // The fields the show on screen is played with, as the engine takes a
-  // what-if ("{}": the record's own show); each course opened names them.
-  let onShow = '{}';
-  window.korwebPage.hooks.opened.push((battle, course) => { onShow = course ? course.played : '{}'; });
+  // what-if ("{}": the record's own show), and the words its files' names
+  // carry for them; each course opened names both.
+  let onShow = '{}', onShowWords = '';
+  window.korwebPage.hooks.opened.push((battle, course) => {
+    onShow = course ? course.played : '{}';
+    onShowWords = course ? course.words : '';
+  });
 
   // ---------------------------------------------------------------------
   // The engine's GIF, slice by slice.
@@ -118,16 +122,10 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   // ---------------------------------------------------------------------
   // Saving.
   // ---------------------------------------------------------------------
-  // A course's file name says which: its fields as korgif --set takes them.
-  function courseWords(sets) {
-    const words = Object.entries(JSON.parse(sets)).map(([f, v]) => f + '=' + v).join(',');
-    return words ? '-' + words.replace(/[^\w.,=+-]/g, '_') : '';
-  }
-
   async function saveGif() {
     if (!player.battle) return;
     pause();
-    const battle = player.battle, sets = onShow;
+    const battle = player.battle, sets = onShow, words = onShowWords;
     const { from, to } = range();
     const scale = Number($('gif-scale').value);
     const last = to === TO_END ? player.lastTick : to;
@@ -140,7 +138,7 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
       const bytes = await gif(battle, from, to, scale, sets, (tick) => { bar.value = Math.max(0, tick - from); });
       const a = document.createElement('a');
       a.href = URL.createObjectURL(new Blob([bytes], { type: 'image/gif' }));
-      a.download = 'battle-' + battle + courseWords(sets) + '-ticks-' + from + '-' + (to === TO_END ? 'end' : to) + '-x' + scale + '.gif';
+      a.download = 'battle-' + battle + words + '-ticks-' + from + '-' + (to === TO_END ? 'end' : to) + '-x' + scale + '.gif';
       a.click();
       setTimeout(() => URL.revokeObjectURL(a.href), 1000);
     } catch (e) {

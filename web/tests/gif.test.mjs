@@ -129,19 +129,23 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'whole battle');
   });
 
-  await t.test('a start of a what-if, and the what-if: save GIF and save PNG are of the course on screen', async () => {
+  await t.test('a start, a start of a what-if, and the what-if: save GIF and save PNG are of the course on screen', async () => {
     const downloads = tempDir(t, 'courses');
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
     const stills = tempDir(t, 'stills');
     await page.evaluate(() => window.korweb.play(4));
-    await page.locator('#whatif-field').fill('left.crew');
-    await page.locator('#whatif-value').fill('700');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.getElementById('whatif-note').textContent.startsWith('What-if: '), { timeout: 60_000 });
+    const enterWhatIf = async () => {
+      await page.locator('#whatif-field').fill('left.crew');
+      await page.locator('#whatif-value').fill('700');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('whatif-note').textContent.startsWith('What-if: '), { timeout: 60_000 });
+    };
     const courses = [
-      { open: () => page.locator('#starts button[data-start="17"]').click(), title: 'start 17, what-if left.crew=700',
-        sets: { 'left.crew': 700, seed: 17 }, from: 30, to: 90, scale: 2 },
+      { open: () => page.locator('#starts button[data-start="17"]').click(), title: 'start 17',
+        sets: { seed: 17 }, from: 50, to: 120, scale: 1 },
+      { open: async () => { await enterWhatIf(); await page.locator('#starts button[data-start="17"]').click(); },
+        title: 'start 17, what-if left.crew=700', sets: { 'left.crew': 700, seed: 17 }, from: 30, to: 90, scale: 2 },
       { open: () => page.locator('::-p-aria([name="play the what-if"][role="button"])').click(), title: 'what-if left.crew=700',
         sets: { 'left.crew': 700 }, from: 140, to: 200, scale: 1 },
     ];
@@ -159,15 +163,14 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
       const gif = await downloaded(path.join(downloads, `battle-4-${words}-ticks-${c.from}-${c.to}-x${c.scale}.gif`));
       const args = [...setArgs(c.sets), '--from', String(c.from), '--to', String(c.to), '--scale', String(c.scale)];
       assert.ok(gif.equals(korgif(dir, 4, args)), c.title);
-      // The still on screen, after the range's last tick.
-      const png = path.join(downloads, `battle-4-tick-${c.to}.png`);
-      fs.rmSync(png, { force: true });
+      // The still on screen, after the range's last tick, named as the GIF is.
+      const png = path.join(downloads, `battle-4-${words}-tick-${c.to}.png`);
       await page.locator('::-p-aria([name="save PNG"][role="button"])').click();
       const still = path.join(stills, c.title.replace(/\W+/g, '_') + '.png');
       execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', String(c.to), ...setArgs(c.sets), 'KOR.HST', '4', still], { cwd: dir });
       assert.equal(await differingPixels(page, await downloaded(png), fs.readFileSync(still)), 0, c.title);
     }
-    // The record itself again: its own show's GIF.
+    // The record itself again: its own show's GIF and still.
     await page.locator('::-p-aria([name="the record as it is"][role="button"])').click();
     await page.evaluate(() => window.korweb.play(4));
     await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(30); });
@@ -178,6 +181,10 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     await page.locator('::-p-aria([name="save GIF"][role="button"])').click();
     const own = await downloaded(path.join(downloads, 'battle-4-ticks-30-90-x2.gif'));
     assert.ok(own.equals(korgif(dir, 4, ['--from', '30', '--to', '90', '--scale', '2'])));
+    await page.locator('::-p-aria([name="save PNG"][role="button"])').click();
+    const still = path.join(stills, 'record.png');
+    execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', '90', 'KOR.HST', '4', still], { cwd: dir });
+    assert.equal(await differingPixels(page, await downloaded(path.join(downloads, 'battle-4-tick-90.png')), fs.readFileSync(still)), 0);
   });
 
   await t.test('the single file from disk makes the same GIF', async () => {
