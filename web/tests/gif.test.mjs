@@ -129,12 +129,19 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'whole battle');
   });
 
-  await t.test('a start, a start of a what-if, and the what-if: save GIF and save PNG are of the course on screen', async () => {
+  await t.test('a start, a start of a what-if, and the what-if: save GIF and save PNG are of the course on screen, its marks its own', async () => {
     const downloads = tempDir(t, 'courses');
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
     const stills = tempDir(t, 'stills');
+    const noMarks = async (on) => {
+      assert.deepEqual(await page.evaluate(() => window.korweb.marks()), { a: null, b: null }, on);
+      assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'whole battle', on);
+    };
+    // Marks on the record's own show, which no course of it takes over.
     await page.evaluate(() => window.korweb.play(4));
+    await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(60); });
+    await page.locator('#mark-a').click();
     const enterWhatIf = async () => {
       await page.locator('#whatif-field').fill('left.crew');
       await page.locator('#whatif-value').fill('700');
@@ -153,6 +160,7 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
       await c.open();
       await page.waitForFunction((title) => document.getElementById('title').textContent.endsWith(title), {}, c.title);
       await page.evaluate(() => window.korweb.pause());
+      await noMarks(c.title);
       for (const [tick, mark] of [[c.from, 'a'], [c.to, 'b']]) {
         await page.evaluate((x) => window.korweb.seekTick(x), tick);
         await page.locator('#mark-' + mark).click();
@@ -170,10 +178,12 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
       execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', String(c.to), ...setArgs(c.sets), 'KOR.HST', '4', still], { cwd: dir });
       assert.equal(await differingPixels(page, await downloaded(png), fs.readFileSync(still)), 0, c.title);
     }
-    // The record itself again: its own show's GIF and still.
+    // The record itself again: without the courses' marks, its own show's
+    // GIF and still.
     await page.locator('::-p-aria([name="the record as it is"][role="button"])').click();
     await page.evaluate(() => window.korweb.play(4));
     await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(30); });
+    await noMarks('the record');
     await page.locator('#mark-a').click();
     await page.evaluate(() => window.korweb.seekTick(90));
     await page.locator('#mark-b').click();
