@@ -7,17 +7,15 @@
 # Exits 1 when the target is missed, 2 when the program is missing; without
 # valgrind it says so and counts nothing.
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
-bench="$build/bin/bench_combat"
-[ -x "$bench" ] || { echo "bench_combat_instructions: $bench is missing" >&2; exit 2; }
+source "$(dirname "$0")/bench_setup.sh"
+bench_need bench_combat
 if ! command -v valgrind >/dev/null; then
-  echo "bench_combat_instructions: skipped, valgrind is not installed (apt-get install valgrind)"
+  echo "$bench: skipped, valgrind is not installed (apt-get install valgrind)"
   exit 0
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_scratch
 valgrind --tool=callgrind --callgrind-out-file="$work/out" --toggle-collect='kor::RunCombatShow*' \
-  "$bench" --one-show > "$work/show" 2> "$work/log"
+  "$build/bin/bench_combat" --one-show > "$work/show" 2> "$work/log"
 count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
 [ -n "$count" ] || { cat "$work/log" >&2; exit 2; }
 limit=200000000

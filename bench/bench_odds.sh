@@ -15,16 +15,9 @@
 # Wall times on a machine that others share vary with its load: the load
 # average is printed with them.
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-for tool in kordemo korsim; do
-  [ -x "$build/bin/$tool" ] || { echo "bench_odds: $build/bin/$tool is missing" >&2; exit 2; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-"$build/bin/kordemo" . >/dev/null
-python3 "$here/bench_battles.py" .
+source "$(dirname "$0")/bench_setup.sh"
+bench_need kordemo korsim
+bench_demo
 
 # measure WAY OUT ARGS...: runs korsim the way WAY (drawing or new) with the
 # arguments, the report into OUT; prints "<wall s> <cpu s> <peak KB>".

@@ -16,16 +16,9 @@
 #   drawing show's; at most 50 system calls per show.
 # Without valgrind or strace it says so and skips that part.
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-for tool in kordemo korsim; do
-  [ -x "$build/bin/$tool" ] || { echo "bench_show_cost: $build/bin/$tool is missing" >&2; exit 2; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-"$build/bin/kordemo" . >/dev/null
-python3 "$here/bench_battles.py" .
+source "$(dirname "$0")/bench_setup.sh"
+bench_need kordemo korsim
+bench_demo
 
 drawing_env() { [ "$1" = drawing ] && echo 1 || echo 0; }
 same() { cmp -s "$1" "$2" || { echo "bench_show_cost: the report $2 differs from $1" >&2; exit 1; }; }

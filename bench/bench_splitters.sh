@@ -3,23 +3,16 @@
 #   pairhost on a host file of 32767 records with random owners, against cp of
 #   the same file, both in this run; target: pairhost at most 5 times cp.
 #   pairplay on eleven player files that hold 32767 records in all.
-# Usage: bench/bench_splitters.sh BUILD_DIR [RUNS]   (RUNS: at least 5, default 9)
+# Usage: bench/bench_splitters.sh [BUILD_DIR] [RUNS]   (default build; RUNS: at
+# least 5, default 9)
 # Prints the median wall time of each; exits 1 when pairhost misses its target.
 set -euo pipefail
-
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [RUNS]" >&2
-  exit 2
-fi
-bin="$1/bin"
+source "$(dirname "$0")/bench_setup.sh"
+bin="$build/bin"
 runs="${2:-9}"
 [ "$runs" -ge 5 ] || { echo "RUNS must be at least 5" >&2; exit 2; }
-for p in pairhost pairplay; do
-  [ -x "$bin/$p" ] || { echo "$bin/$p not found; build it first" >&2; exit 2; }
-done
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/kor-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+bench_need pairhost pairplay
+bench_scratch
 mkdir "$work/host" "$work/play" "$work/copy"
 
 python3 - "$work" <<'PY'

@@ -6,19 +6,11 @@
 #     the full 2000 ticks (target: 10 s and a file of 15 MB at most).
 # The battles are the demo kit's, repeated with other seeds.
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-for tool in kordemo korsim korgif; do
-  [ -x "$build/bin/$tool" ] || { echo "bench_tools: $build/bin/$tool is missing" >&2; exit 2; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-"$build/bin/kordemo" . >/dev/null
-
-# The benchmarks' battle files: the demo battles varied 100 and 1000 times,
-# and one heavy battle of the full 2000 ticks.
-python3 "$here/bench_battles.py" .
+source "$(dirname "$0")/bench_setup.sh"
+bench_need kordemo korsim korgif
+# The demo kit's files and the benchmarks' battle files: the demo battles
+# varied 100 and 1000 times, and one heavy battle of the full 2000 ticks.
+bench_demo
 
 # Runs a command and prints "<seconds> <peak KB>".
 measure() {

@@ -9,7 +9,8 @@ for b in "$build"/bin/bench_*; do
   "$b"
 done
 for s in bench/bench_*.sh; do
-  [ -x "$s" ] || continue
+  # bench_setup.sh is the set-up the others source, no bench of its own.
+  [ -x "$s" ] && [ "$s" != bench/bench_setup.sh ] || continue
   echo "== $(basename "$s")"
   "$s" "$build"
 done

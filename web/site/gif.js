@@ -17,13 +17,20 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   const SLICE_MS = 10;  // the engine's work between two turns of the page's own
   const TO_END = -1;
   const THUMB_PX = 16;  // the seek bar's thumb, about
-  const marks = { battle: 0, a: null, b: null };  // the battle they mark, and their ticks or null
+  const marks = { show: '', a: null, b: null };  // the show they mark (see showKey), and their ticks or null
   const markMs = { a: 0, b: 0 };  // where on the seek bar (a time of the show) each mark stands
   let making = 0;  // the GIF being made: a new one ends the one before
   // The fields the show on screen is played with, as the engine takes a
-  // what-if ("{}": the record's own show); each course opened names them.
-  let onShow = '{}';
-  window.korwebPage.hooks.opened.push((battle, course) => { onShow = course ? course.played : '{}'; });
+  // what-if ("{}": the record's own show), and the words its files' names
+  // carry for them; each course opened names both.
+  let onShow = '{}', onShowWords = '';
+  window.korwebPage.hooks.opened.push((battle, course) => {
+    onShow = course ? course.played : '{}';
+    onShowWords = course ? course.words : '';
+  });
+  // A show is its battle played with its fields: a start or a what-if of a
+  // battle is another show than the record's own.
+  const showKey = () => player.battle + ' ' + onShow;
 
   // ---------------------------------------------------------------------
   // The engine's GIF, slice by slice.
@@ -58,9 +65,11 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   overlay.setAttribute('aria-hidden', 'true');
   seek.closest('.controls').append(overlay);
 
-  // Marks are the battle's on show: another battle starts without them.
+  // Marks are the show's they were set on: another show (another battle, or
+  // another course of the same one) starts without them.
   function forget() {
-    if (marks.battle !== player.battle) Object.assign(marks, { battle: player.battle, a: null, b: null });
+    const show = showKey();
+    if (marks.show !== show) Object.assign(marks, { show, a: null, b: null });
   }
 
   function range() {
@@ -118,16 +127,10 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   // ---------------------------------------------------------------------
   // Saving.
   // ---------------------------------------------------------------------
-  // A course's file name says which: its fields as korgif --set takes them.
-  function courseWords(sets) {
-    const words = Object.entries(JSON.parse(sets)).map(([f, v]) => f + '=' + v).join(',');
-    return words ? '-' + words.replace(/[^\w.,=+-]/g, '_') : '';
-  }
-
   async function saveGif() {
     if (!player.battle) return;
     pause();
-    const battle = player.battle, sets = onShow;
+    const battle = player.battle, sets = onShow, words = onShowWords;
     const { from, to } = range();
     const scale = Number($('gif-scale').value);
     const last = to === TO_END ? player.lastTick : to;
@@ -140,7 +143,7 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
       const bytes = await gif(battle, from, to, scale, sets, (tick) => { bar.value = Math.max(0, tick - from); });
       const a = document.createElement('a');
       a.href = URL.createObjectURL(new Blob([bytes], { type: 'image/gif' }));
-      a.download = 'battle-' + battle + courseWords(sets) + '-ticks-' + from + '-' + (to === TO_END ? 'end' : to) + '-x' + scale + '.gif';
+      a.download = 'battle-' + battle + words + '-ticks-' + from + '-' + (to === TO_END ? 'end' : to) + '-x' + scale + '.gif';
       a.click();
       setTimeout(() => URL.revokeObjectURL(a.href), 1000);
     } catch (e) {
@@ -167,7 +170,7 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   const placed = new ResizeObserver(drawMarks);
   placed.observe(seek);
   placed.observe(seek.closest('.controls'));
-  // A battle opened (its title written): its own marks, none at first.
+  // A show opened (its title written): its own marks, none at first.
   new MutationObserver(drawMarks).observe($('title'), { childList: true, characterData: true, subtree: true });
 
   return {

@@ -28,6 +28,14 @@
   }
 
   const setsText = (sets) => JSON.stringify(sets || {});
+  // What a file saved from a course (a GIF, a still) adds to its name after
+  // the battle's number: the fields the course is played with, as korgif
+  // --set takes them (the seed among them), so that a player tells the
+  // record's own show ('') and its courses apart.
+  function fileWords(played) {
+    const words = Object.entries(JSON.parse(played)).map(([f, v]) => f + '=' + v).join(',');
+    return words ? '-' + words.replace(/[^\w.,=+-]/g, '_') : '';
+  }
   const countsOf = (line) => Object.entries(line.odds);  // korsim's order: the most frequent first
   const countWords = (line) => countsOf(line).map(([r, n]) => r + ' ' + n).join(', ');
 
@@ -409,13 +417,14 @@
   async function openStart(battle, start, sets) {
     const text = setsText(sets);
     const edited = text !== '{}';
+    const played = setsText({ ...sets, seed: start });
     let reply = null;
     await page.play(battle, {
       replace: page.battle() === battle,
       course: {
         open: () => (reply = page.call('korweb_play_start', ['number', 'number', 'string', 'number'], [battle, start, text, page.sliceMs])),
         title: 'start ' + start + (edited ? ', what-if ' + linkWords(sets) : ''),
-        start, sets: text, played: setsText({ ...sets, seed: start }), link: courseLink(start, sets),
+        start, sets: text, played, words: fileWords(played), link: courseLink(start, sets),
       },
     });
     if (reply && reply.error && reply.ticks === 0) throw new Error(reply.error);
@@ -566,7 +575,7 @@
       course: {
         open: () => page.call('korweb_play_start', ['number', 'number', 'string', 'number'], [battle, seed, text, page.sliceMs]),
         title: 'what-if ' + linkWords(sets),
-        start: ownStart(seed), sets: text, played: text, link: courseLink(null, sets),
+        start: ownStart(seed), sets: text, played: text, words: fileWords(text), link: courseLink(null, sets),
       },
     });
   }

@@ -865,11 +865,17 @@
     }
   }
 
+  // The still's name says which show it is of, as the GIF's does: a course
+  // other than the record's own adds its words (odds.js names them).
+  let stillWords = '';
+  hooks.opened.push((battle, course) => { stillWords = course ? course.words : ''; });
+
   function savePng() {
+    const name = 'battle-' + player.battle + stillWords + '-tick-' + player.tick + '.png';
     screen.toBlob((blob) => {
       const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
-      a.download = 'battle-' + player.battle + '-tick-' + player.tick + '.png';
+      a.download = name;
       a.click();
       setTimeout(() => URL.revokeObjectURL(a.href), 1000);
     }, 'image/png');

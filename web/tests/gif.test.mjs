@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { bin, demoFolder, launchChromium, serveSite, singleFile, tempDir } from './support.mjs';
+import { bin, demoFolder, launchChromium, loadDemo, openPage, serveSite, singleFile, tempDir } from './support.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -58,14 +58,8 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
   const dir = demoFolder(t);
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 900 });
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  await page.goto(site.url);
-  await page.waitForFunction(() => window.korweb);
-  await page.evaluate(() => window.korweb.loadDemo());
-  await page.waitForFunction(() => window.korweb.listed());
+  const { page, problems } = await openPage(browser, site.url);
+  await loadDemo(page);
 
   const pageGif = (battle, from, to, scale, on = page, sets = {}) => gifOf(on, battle, from, to, scale, sets);
 
@@ -135,19 +129,30 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'whole battle');
   });
 
-  await t.test('a start of a what-if, and the what-if: save GIF and save PNG are of the course on screen', async () => {
+  await t.test('a start, a start of a what-if, and the what-if: save GIF and save PNG are of the course on screen, its marks its own', async () => {
     const downloads = tempDir(t, 'courses');
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
     const stills = tempDir(t, 'stills');
+    const noMarks = async (on) => {
+      assert.deepEqual(await page.evaluate(() => window.korweb.marks()), { a: null, b: null }, on);
+      assert.equal(await page.$eval('#gif-range', (o) => o.textContent), 'whole battle', on);
+    };
+    // Marks on the record's own show, which no course of it takes over.
     await page.evaluate(() => window.korweb.play(4));
-    await page.locator('#whatif-field').fill('left.crew');
-    await page.locator('#whatif-value').fill('700');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.getElementById('whatif-note').textContent.startsWith('What-if: '), { timeout: 60_000 });
+    await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(60); });
+    await page.locator('#mark-a').click();
+    const enterWhatIf = async () => {
+      await page.locator('#whatif-field').fill('left.crew');
+      await page.locator('#whatif-value').fill('700');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('whatif-note').textContent.startsWith('What-if: '), { timeout: 60_000 });
+    };
     const courses = [
-      { open: () => page.locator('#starts button[data-start="17"]').click(), title: 'start 17, what-if left.crew=700',
-        sets: { 'left.crew': 700, seed: 17 }, from: 30, to: 90, scale: 2 },
+      { open: () => page.locator('#starts button[data-start="17"]').click(), title: 'start 17',
+        sets: { seed: 17 }, from: 50, to: 120, scale: 1 },
+      { open: async () => { await enterWhatIf(); await page.locator('#starts button[data-start="17"]').click(); },
+        title: 'start 17, what-if left.crew=700', sets: { 'left.crew': 700, seed: 17 }, from: 30, to: 90, scale: 2 },
       { open: () => page.locator('::-p-aria([name="play the what-if"][role="button"])').click(), title: 'what-if left.crew=700',
         sets: { 'left.crew': 700 }, from: 140, to: 200, scale: 1 },
     ];
@@ -155,6 +160,7 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
       await c.open();
       await page.waitForFunction((title) => document.getElementById('title').textContent.endsWith(title), {}, c.title);
       await page.evaluate(() => window.korweb.pause());
+      await noMarks(c.title);
       for (const [tick, mark] of [[c.from, 'a'], [c.to, 'b']]) {
         await page.evaluate((x) => window.korweb.seekTick(x), tick);
         await page.locator('#mark-' + mark).click();
@@ -165,18 +171,19 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
       const gif = await downloaded(path.join(downloads, `battle-4-${words}-ticks-${c.from}-${c.to}-x${c.scale}.gif`));
       const args = [...setArgs(c.sets), '--from', String(c.from), '--to', String(c.to), '--scale', String(c.scale)];
       assert.ok(gif.equals(korgif(dir, 4, args)), c.title);
-      // The still on screen, after the range's last tick.
-      const png = path.join(downloads, `battle-4-tick-${c.to}.png`);
-      fs.rmSync(png, { force: true });
+      // The still on screen, after the range's last tick, named as the GIF is.
+      const png = path.join(downloads, `battle-4-${words}-tick-${c.to}.png`);
       await page.locator('::-p-aria([name="save PNG"][role="button"])').click();
       const still = path.join(stills, c.title.replace(/\W+/g, '_') + '.png');
       execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', String(c.to), ...setArgs(c.sets), 'KOR.HST', '4', still], { cwd: dir });
       assert.equal(await differingPixels(page, await downloaded(png), fs.readFileSync(still)), 0, c.title);
     }
-    // The record itself again: its own show's GIF.
+    // The record itself again: without the courses' marks, its own show's
+    // GIF and still.
     await page.locator('::-p-aria([name="the record as it is"][role="button"])').click();
     await page.evaluate(() => window.korweb.play(4));
     await page.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(30); });
+    await noMarks('the record');
     await page.locator('#mark-a').click();
     await page.evaluate(() => window.korweb.seekTick(90));
     await page.locator('#mark-b').click();
@@ -184,20 +191,20 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     await page.locator('::-p-aria([name="save GIF"][role="button"])').click();
     const own = await downloaded(path.join(downloads, 'battle-4-ticks-30-90-x2.gif'));
     assert.ok(own.equals(korgif(dir, 4, ['--from', '30', '--to', '90', '--scale', '2'])));
+    await page.locator('::-p-aria([name="save PNG"][role="button"])').click();
+    const still = path.join(stills, 'record.png');
+    execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', '90', 'KOR.HST', '4', still], { cwd: dir });
+    assert.equal(await differingPixels(page, await downloaded(path.join(downloads, 'battle-4-tick-90.png')), fs.readFileSync(still)), 0);
   });
 
   await t.test('the single file from disk makes the same GIF', async () => {
     const copy = path.join(tempDir(t, 'single'), 'korweb.html');
     fs.copyFileSync(singleFile, copy);
-    const single = await browser.newPage();
-    single.on('pageerror', (e) => problems.push(e.message));
-    single.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-    await single.goto('file://' + copy);
-    await single.waitForFunction(() => window.korweb);
-    await single.evaluate(() => window.korweb.loadDemo());
-    await single.waitForFunction(() => window.korweb.listed());
-    const bytes = await gifOf(single, 3, 100, 140, 2);
+    const single = await openPage(browser, 'file://' + copy, { consoleErrors: true });
+    await loadDemo(single.page);
+    const bytes = await gifOf(single.page, 3, 100, 140, 2);
     assert.ok(bytes.equals(korgif(dir, 3, ['--from', '100', '--to', '140', '--scale', '2'])));
+    assert.deepEqual(single.problems, []);
   });
 
   assert.deepEqual(problems, []);

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { bin, demoFolder, launchChromium, root, serveSite, singleFile, tempDir } from './support.mjs';
+import { bin, demoFolder, differingPixels, launchChromium, openPage, root, serveSite, singleFile, tempDir } from './support.mjs';
 
 const shots = process.env.KORWEB_SHOTS || path.join(root, 'build-web/screenshots');
 const UPSET = 4;  // the demo's battle 4 ended as 16 of its 119 courses do
@@ -33,31 +33,6 @@ async function shotOf(page, selector, name) {
     clip: { x: Math.max(0, box.x - m), y: Math.max(0, box.y - m), width: box.width + 2 * m, height: box.height + 2 * m } });
 }
 const setArgs = (sets) => Object.entries(sets).flatMap(([f, v]) => ['--set', f + '=' + v]);
-
-async function newPage(browser, url, size) {
-  const page = await browser.newPage();
-  await page.setViewport(size);
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.korweb);
-  return { page, problems };
-}
-
-// How many pixels of the canvas differ from a PNG.
-function differingPixels(page, png) {
-  return page.evaluate(async (b64) => {
-    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-    const other = new OffscreenCanvas(640, 480).getContext('2d');
-    other.drawImage(bitmap, 0, 0);
-    const want = other.getImageData(0, 0, 640, 480).data;
-    const have = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
-    let n = 0;
-    for (let i = 0; i < want.length; i += 4) if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) ++n;
-    return n;
-  }, png.toString('base64'));
-}
 
 function korgifStill(dir, t, out, tick, battle, args = []) {
   const png = path.join(out, `still-${battle}-${tick}-${args.join('_').replace(/[^\w.=-]/g, '')}.png`);
@@ -108,7 +83,7 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
   fs.mkdirSync(shots, { recursive: true });
 
   for (const size of sizes) {
-    const { page, problems } = await newPage(browser, site.url + '#demo', size);
+    const { page, problems } = await openPage(browser, site.url + '#demo', size);
     const sideways = () => page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     await page.waitForFunction(() => window.korweb.oddsDone && window.korweb.oddsDone(), { timeout: 120_000 });
 
@@ -187,7 +162,7 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
           const wanted = `#demo&battle=${UPSET}&tick=${tick}&start=${c.start}${c.words}`;
           await page.waitForFunction((w) => location.hash === w, {}, wanted);
           const png = korgifStill(dir, t, stills, tick, UPSET, [...setArgs(c.sets), '--set', 'seed=' + c.start]);
-          const other = await newPage(browser, site.url + wanted, size);
+          const other = await openPage(browser, site.url + wanted, size);
           const onShow = () => other.page.waitForFunction((a) => document.getElementById('title').textContent.includes('start ' + a[0]) &&
             window.korweb.state().tick === a[1] && !window.korweb.state().playing, { timeout: 60_000 }, [c.start, tick]);
           await onShow();
@@ -208,7 +183,7 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
         await page.waitForFunction(() => !document.getElementById('list').hidden && window.korweb.state().battle === 0);
         assert.equal(await page.evaluate(() => location.hash), '#demo');
         // A start that is none is refused with a message; the record's own show plays.
-        const bad = await newPage(browser, site.url + `#demo&battle=${UPSET}&start=500&tick=0`, size);
+        const bad = await openPage(browser, site.url + `#demo&battle=${UPSET}&start=500&tick=0`, size);
         await bad.page.waitForFunction(() => window.korweb.messages().some((m) => /start 500/.test(m)), { timeout: 60_000 });
         assert.match((await bad.page.evaluate(() => window.korweb.messages())).join('\n'), /the starts are 0 to 118/);
         assert.equal(await bad.page.evaluate(() => window.korweb.state().battle), UPSET);
@@ -244,7 +219,7 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
       await page.waitForFunction(() => /&set=/.test(location.hash) && /tick=50/.test(location.hash));
       const link = await page.evaluate(() => location.href);
       assert.match(link, /#demo&battle=4&tick=50&set=right\.bay_count=0$/);
-      const other = await newPage(browser, link, size);
+      const other = await openPage(browser, link, size);
       await other.page.waitForFunction(() => /what-if/.test(document.getElementById('title').textContent) &&
         window.korweb.state().tick === 50, { timeout: 60_000 });
       const png = korgifStill(dir, t, stills, 50, UPSET, ['--set', 'right.bay_count=0']);
@@ -293,12 +268,8 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
       const text = /#b=(.*)$/.exec(link)[1];
       assert.ok(text.length < 2000, `the link holds ${text.length} characters`);
       const fresh = await browser.createBrowserContext();
-      const shared = await fresh.newPage();
-      await shared.setViewport(size);
-      const problems2 = [];
-      shared.on('pageerror', (e) => problems2.push(e.message));
-      await shared.goto(link);
-      await shared.waitForFunction(() => window.korweb && window.korweb.state().battle === 1, { timeout: 60_000 });
+      const { page: shared, problems: problems2 } = await openPage(fresh, link, size);
+      await shared.waitForFunction(() => window.korweb.state().battle === 1, { timeout: 60_000 });
       const odds = await shared.evaluate(() => window.korweb.odds(1));
       assert.deepEqual({ ...odds, battle: UPSET }, native[UPSET - 1]);
       await shared.evaluate(() => { window.korweb.pause(); window.korweb.seekTick(120); });
@@ -328,7 +299,7 @@ test('the single file computes the odds from file://', { timeout: 180_000 }, asy
   const browser = await launchChromium(t);
   const copy = path.join(tempDir(t, 'single'), 'korweb.html');
   fs.copyFileSync(singleFile, copy);  // alone in its folder: nothing beside it to fetch
-  const { page, problems } = await newPage(browser, 'file://' + copy + '#demo', sizes[0]);
+  const { page, problems } = await openPage(browser, 'file://' + copy + '#demo', sizes[0]);
   await page.waitForFunction(() => window.korweb.oddsDone && window.korweb.oddsDone(), { timeout: 120_000 });
   const rows = await page.evaluate(() => window.korweb.battles());
   const native = korsimOdds(dir, ['KOR.HST']);

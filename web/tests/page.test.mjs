@@ -8,7 +8,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { bin, demoFolder, gameFiles, korsimTable, launchChromium, root, serveSite, singleFile, tempDir } from './support.mjs';
+import { bin, demoFolder, differingPixels, gameFiles, korsimTable, launchChromium, listed, loadDemo, openPage, root, serveSite, singleFile,
+  tempDir } from './support.mjs';
 
 const requested = [];  // every URL any page asked for
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -16,34 +17,12 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Where the screenshots of a run go: $KORWEB_SHOTS, or build-web/screenshots.
 const shots = process.env.KORWEB_SHOTS || path.join(root, 'build-web/screenshots');
 
-async function openPage(browser, url) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 1100 });
-  const problems = [];
-  page.on('pageerror', (e) => { problems.push(e.message); console.log(e.stack); });
+// The first test's pages: taller, every request they make kept, and the
+// stack of every error they throw shown.
+const tallWatched = { height: 1100, watch: (page) => {
+  page.on('pageerror', (e) => console.log(e.stack));
   page.on('request', (r) => requested.push(r.url()));
-  await page.goto(url);
-  await page.waitForFunction(() => window.korweb);
-  return { page, problems };
-}
-
-// How many pixels of the canvas differ from a PNG.
-function differingPixels(page, png) {
-  return page.evaluate(async (b64) => {
-    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-    const other = new OffscreenCanvas(640, 480).getContext('2d');
-    other.drawImage(bitmap, 0, 0);
-    const want = other.getImageData(0, 0, 640, 480).data;
-    const have = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
-    if (bitmap.width !== 640 || bitmap.height !== 480) return -1;
-    let n = 0;
-    for (let i = 0; i < want.length; i += 4) {
-      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) ++n;
-    }
-    return n;
-  }, png.toString('base64'));
-}
+} };
 
 function canvasDigest(page) {
   return page.evaluate(() => {
@@ -58,11 +37,11 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
   const dir = demoFolder(t);
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const { page, problems } = await openPage(browser, site.url);
+  const { page, problems } = await openPage(browser, site.url, tallWatched);
   fs.mkdirSync(shots, { recursive: true });
 
   await t.test('the demo loads, and its list is korsim\'s', async () => {
-    await page.evaluate(() => window.korweb.loadDemo());
+    await loadDemo(page);
     // (the odds, once the workers have played them, are the odds tests' own)
     const rows = await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r));
     assert.deepEqual(rows, korsimTable(dir, 'KOR.HST'));
@@ -157,7 +136,7 @@ test('korweb in headless Chromium', { timeout: 240_000 }, async (t) => {
     await page.evaluate(() => window.korweb.seekTick(190));
     await page.screenshot({ path: path.join(shots, 'show.png'), fullPage: true });
     await page.waitForFunction(() => location.hash === '#demo&battle=26&tick=190');
-    const other = await openPage(browser, site.url + '#demo&battle=4&tick=60');
+    const other = await openPage(browser, site.url + '#demo&battle=4&tick=60', tallWatched);
     await other.page.waitForFunction(() => window.korweb.state().battle === 4 && window.korweb.state().tick === 60);
     assert.equal((await other.page.evaluate(() => window.korweb.state())).playing, false);
     await other.page.close();
@@ -274,23 +253,12 @@ async function axeViolations(page) {
   return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
 }
 
-async function newPage(browser, url, { width = 1400, height = 900, bypassCsp = false } = {}) {
-  const page = await browser.newPage();
-  await page.setViewport({ width, height });
-  if (bypassCsp) await page.setBypassCSP(true);
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.korweb);
-  return { page, problems };
-}
-
 // ---------------------------------------------------------------------------
 test('files that cannot be battles are refused, files that can are listed', { timeout: 240_000 }, async (t) => {
   const dir = demoFolder(t);
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const { page, problems } = await newPage(browser, site.url);
+  const { page, problems } = await openPage(browser, site.url);
   const records = demoRecords(dir);
   const png = path.join(tempDir(t, 'png'), 'still.png');
   execFileSync(path.join(bin, 'korgif'), ['--quiet', '--still', '1', 'KOR.HST', '1', png], { cwd: dir, stdio: 'ignore' });
@@ -398,9 +366,9 @@ test('every screen: the fit at a desktop\'s and a phone\'s size, full screen, sc
     { width: 1000, height: 700, name: '1000x700' },
   ];
   for (const size of sizes) {
-    const { page, problems } = await newPage(browser, site.url + '#demo', size);
+    const { page, problems } = await openPage(browser, site.url + '#demo', size);
     await loaded(page);
-    await page.waitForFunction(() => window.korweb.battles().length === 42);
+    await listed(page);
     const sideways = () => page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(await sideways() <= 0, `${size.name}: the table scrolls sideways`);
     await page.screenshot({ path: path.join(shots, `table-${size.name}.png`) });
@@ -454,7 +422,7 @@ test('the keyboard: Tab reaches every control, row and header; the player\'s key
   const dir = demoFolder(t);
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const { page, problems } = await newPage(browser, site.url, { bypassCsp: true });
+  const { page, problems } = await openPage(browser, site.url, { bypassCsp: true });
   const state = () => page.evaluate(() => window.korweb.state());
   const press = async (...keys) => { for (const k of keys) await page.keyboard.press(k); };
   const violations = {};
@@ -566,7 +534,7 @@ test('the keyboard: Tab reaches every control, row and header; the player\'s key
 test('playing backwards, at every speed, shows the moments playing on shows', { timeout: 120_000 }, async (t) => {
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const { page, problems } = await newPage(browser, site.url + '#demo');
+  const { page, problems } = await openPage(browser, site.url + '#demo');
   await loaded(page);
   await page.evaluate(() => window.korweb.play(26).then(() => window.korweb.pause()));
   for (const speed of [0.25, 1, 4, 16]) {
@@ -598,7 +566,7 @@ test('playing backwards, at every speed, shows the moments playing on shows', { 
 test('a battle plays from its first frame while its show is laid out; a seek past what is laid out goes there', { timeout: 120_000 }, async (t) => {
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const { page, problems } = await newPage(browser, site.url + '#demo');
+  const { page, problems } = await openPage(browser, site.url + '#demo');
   await loaded(page);
   const longest = await page.evaluate(() => window.korweb.battles().reduce((a, b) => (b.ticks > a.ticks ? b : a)));
   // What the page holds as the battle opens, and just after (before the next
@@ -641,7 +609,7 @@ test('the show\'s events: marks on the seek bar, a list that goes to each, J and
   const table = korsimTable(dir, 'KOR.HST');
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const { page, problems } = await newPage(browser, site.url + '#demo');
+  const { page, problems } = await openPage(browser, site.url + '#demo');
   await loaded(page);
   const state = () => page.evaluate(() => window.korweb.state());
   const KINDS = ['hit', 'shields_down', 'fighter_launched', 'torpedo_fired', 'torpedo_hit', 'destroyed', 'captured', 'planet_fallen',
@@ -739,7 +707,7 @@ test('the show\'s events: marks on the seek bar, a list that goes to each, J and
 test('the address follows the show; Back returns to the list; a link without files says what to choose', { timeout: 120_000 }, async (t) => {
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const { page, problems } = await newPage(browser, site.url + '#demo');
+  const { page, problems } = await openPage(browser, site.url + '#demo');
   await loaded(page);
   await page.locator('#battles tbody tr[data-battle="9"]').click();
   await page.waitForFunction(() => window.korweb.state().battle === 9);
@@ -756,7 +724,7 @@ test('the address follows the show; Back returns to the list; a link without fil
   await page.goForward();
   await page.waitForFunction(() => window.korweb.state().battle === 9 && window.korweb.state().tick === 120);
 
-  const link = await newPage(browser, site.url + '#battle=7&tick=33');
+  const link = await openPage(browser, site.url + '#battle=7&tick=33');
   await link.page.waitForFunction(() => window.korweb.messages().length > 0);
   const said = (await messages(link.page)).join('\n');
   assert.match(said, /battle 7 at tick 33/);
@@ -770,19 +738,15 @@ test('the single file opens from disk with no server', { timeout: 120_000 }, asy
   const browser = await launchChromium(t);
   const copy = path.join(tempDir(t, 'single'), 'korweb.html');
   fs.copyFileSync(singleFile, copy);  // alone in its folder: nothing beside it to fetch
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 900 });
-  const problems = [], asked = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-  page.on('request', (r) => asked.push(r.url()));
+  const asked = [];
   let workers = 0;  // the outcomes' worker and the odds' pool, made of the file's own scripts
-  page.on('workercreated', () => ++workers);
-  await page.goto('file://' + copy);
-  await page.waitForFunction(() => window.korweb);
+  const { page, problems } = await openPage(browser, 'file://' + copy, { consoleErrors: true, watch: (p) => {
+    p.on('request', (r) => asked.push(r.url()));
+    p.on('workercreated', () => ++workers);
+  } });
   await page.locator('::-p-aria([name="demo"][role="button"])').click();
   await loaded(page);
-  await page.waitForFunction(() => window.korweb.battles().length === 42);
+  await listed(page);
   assert.deepEqual(await page.evaluate(() => window.korweb.battles().map(({ odds, own, ...r }) => r)), korsimTable(dir, 'KOR.HST'));
   assert.ok(workers >= 1, 'no worker was made from the file\'s own scripts');
   const png = path.join(tempDir(t, 'still'), 'b9.png');
@@ -800,7 +764,7 @@ test('the single file opens from disk with no server', { timeout: 120_000 }, asy
 test('served, the site installs and works offline on a second visit', { timeout: 120_000 }, async (t) => {
   const site = await serveSite(t);
   const browser = await launchChromium(t);
-  const { page, problems } = await newPage(browser, site.url);
+  const { page, problems } = await openPage(browser, site.url);
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel="manifest"]');
     return (await fetch(link.href)).json();

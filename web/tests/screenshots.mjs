@@ -4,7 +4,7 @@
 //   node web/tests/screenshots.mjs [OUT_DIR]   (default web/screenshots; after make web)
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchChromium, root, serveSite } from './support.mjs';
+import { launchChromium, listed, openPage, root, serveSite } from './support.mjs';
 
 const out = path.resolve(process.argv[2] || path.join(root, 'web/screenshots'));
 fs.mkdirSync(out, { recursive: true });
@@ -15,10 +15,8 @@ try {
   const browser = await launchChromium(t);
   for (const [width, height] of [[1400, 900], [390, 844]]) {
     const phone = width < 700;
-    const page = await browser.newPage();
-    await page.setViewport({ width, height, isMobile: phone, hasTouch: phone });
-    await page.goto(site.url + '#demo');
-    await page.waitForFunction(() => window.korweb && window.korweb.listed() && window.korweb.battles().length === 42);
+    const { page } = await openPage(browser, site.url + '#demo', { width, height, isMobile: phone, hasTouch: phone });
+    await listed(page);
     await page.screenshot({ path: path.join(out, `table-${width}x${height}.png`) });
     // Battle 26 as its torpedoes fly, the seek bar's time under the pointer.
     await page.evaluate(() => window.korweb.play(26).then(() => { window.korweb.pause(); window.korweb.seekTick(176); }));

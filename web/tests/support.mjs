@@ -127,6 +127,55 @@ export async function launchChromium(t) {
   return browser;
 }
 
+// A page of the browser (or of one of its contexts) at a size, once it has
+// opened url and the page's window.korweb is there. problems gathers the
+// page's uncaught errors, and with consoleErrors the console's errors too;
+// watch(page), when given, is called before the page opens, to listen for
+// more.
+export async function openPage(browser, url, { width = 1400, height = 900, isMobile = false, hasTouch = false,
+  bypassCsp = false, consoleErrors = false, watch } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, isMobile, hasTouch });
+  if (bypassCsp) await page.setBypassCSP(true);
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  if (consoleErrors) page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  watch?.(page);
+  await page.goto(url);
+  await page.waitForFunction(() => window.korweb);
+  return { page, problems };
+}
+
+// Waits until the page lists count battles (by default the demo's 42).
+export function listed(page, count = 42, { timeout = 60_000 } = {}) {
+  return page.waitForFunction((n) => window.korweb.listed() && window.korweb.battles().length === n, { timeout }, count);
+}
+
+// The demo's battles opened as the page's demo button opens them, and listed.
+export async function loadDemo(page) {
+  await page.evaluate(() => window.korweb.loadDemo());
+  await listed(page);
+}
+
+// How many pixels of the page's screen differ from a 640x480 PNG; -1 when
+// the PNG has another size.
+export function differingPixels(page, png) {
+  return page.evaluate(async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    if (bitmap.width !== 640 || bitmap.height !== 480) return -1;
+    const other = new OffscreenCanvas(640, 480).getContext('2d');
+    other.drawImage(bitmap, 0, 0);
+    const want = other.getImageData(0, 0, 640, 480).data;
+    const have = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let n = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) ++n;
+    }
+    return n;
+  }, png.toString('base64'));
+}
+
 // korsim's table rows as the page lists them: number, both sides, result
 // words and last tick, or the error.
 export function korsimTable(dir, file) {
