@@ -81,6 +81,21 @@ try {
     openRuns.push(performance.now() - a);
   }
   console.log(`korweb_open of the demo's folder (node): median ${median(openRuns).toFixed(2)} ms`);
+  // A course of the demo's longest battle opened (a start cell, a what-if):
+  // laid out whole in one call, as before, against the page's first slice.
+  const longestRow = Array.from({ length: 42 }, (_, i) => m.row(i + 1)).reduce((a, b) => (b.ticks > a.ticks ? b : a));
+  const course = (ms) => m.ccall('korweb_play_start', 'number', ['number', 'number', 'string', 'number'],
+    [longestRow.battle, 17, '{}', ms]);
+  const courseMs = { whole: [], slice: [] };
+  for (let i = 0; i < 7; i++) {
+    for (const [way, ms] of [['whole', 0], ['slice', 4]]) {
+      const a = performance.now();
+      course(ms);
+      courseMs[way].push(performance.now() - a);
+    }
+  }
+  console.log(`a course of battle ${longestRow.battle} opened (node): laid out whole ${median(courseMs.whole).toFixed(1)} ms, ` +
+    `its first slice ${median(courseMs.slice).toFixed(1)} ms (the page's way; the rest comes a slice at a time)`);
 
   // 2. The site's size without the demo bundle.
   let bytes = 0;
@@ -181,7 +196,7 @@ try {
       } catch { /* gone */ }
     }
     let total = 0;
-    const each = {};
+    const each = {}, threads = {};
     for (const p of ids) {
       try {
         const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
@@ -191,9 +206,17 @@ try {
         const s = (Number(fields[11]) + Number(fields[12])) / tick;
         each[kind] = (each[kind] || 0) + s;
         total += s;
+        // Its threads by name (numbered pool threads counted together).
+        for (const task of fs.readdirSync(`/proc/${p}/task`)) {
+          const t = fs.readFileSync(`/proc/${p}/task/${task}/stat`, 'utf8');
+          const name = kind + ':' + t.slice(t.indexOf('(') + 1, t.lastIndexOf(')')).replace(/\d+$/, '');
+          const f = t.slice(t.lastIndexOf(')') + 2).split(' ');
+          threads[name] = (threads[name] || 0) + (Number(f[11]) + Number(f[12])) / tick;
+        }
       } catch { /* gone */ }
     }
     cpuSeconds.each = each;
+    cpuSeconds.threads = threads;
     return total;
   }
   async function idleShare() {
@@ -212,12 +235,15 @@ try {
   await page.evaluate((n) => window.korweb.play(n), longest);
   await new Promise((r) => setTimeout(r, 1000));
   const c0 = cpuSeconds(), w0 = performance.now(), m0 = await metrics();
-  const e0 = cpuSeconds.each;
+  const e0 = cpuSeconds.each, t0 = cpuSeconds.threads;
   await new Promise((r) => setTimeout(r, 10000));
   const c1 = cpuSeconds(), w1 = performance.now(), m1 = await metrics();
   const seconds = (w1 - w0) / 1000;
   const byKind = Object.fromEntries(Object.entries(cpuSeconds.each).map(([k, v]) => [k, (100 * (v - (e0[k] || 0))) / seconds]));
   console.log('by process: ' + Object.entries(byKind).map(([k, v]) => `${k} ${v.toFixed(1)} %`).join(', '));
+  console.log('the renderer by thread: ' + Object.entries(cpuSeconds.threads).filter(([k]) => k.startsWith('renderer:'))
+    .map(([k, v]) => [k.slice('renderer:'.length).replace(/^chromium$/, 'main'), (100 * (v - (t0[k] || 0))) / seconds]).filter(([, v]) => v >= 0.1)
+    .sort((x, y) => y[1] - x[1]).map(([k, v]) => `${k} ${v.toFixed(1)} %`).join(', '));
   const state = await page.evaluate(() => window.korweb.state());
   console.log(`played battle ${state.battle} to ${(state.ms / 1000).toFixed(1)} s, tick ${state.tick}, at speed ${state.speed}`);
   const mainThread = (100 * (m1.TaskDuration - m0.TaskDuration)) / (m1.Timestamp - m0.Timestamp);
