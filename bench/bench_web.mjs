@@ -231,6 +231,9 @@ try {
   const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((x) => [x.name, x.value]));
   await input.uploadFile(...['KOR.HST', ...support.gameFiles].map((f) => path.join(dir, f)));
   await page.waitForFunction(() => window.korweb.listed() && window.korweb.battles().length === 42);
+  // The table's odds (the page's workers) done first: what is measured is
+  // the cost of playing, not of a load's one-off work beside it.
+  await page.waitForFunction(() => window.korweb.oddsDone(), { timeout: 120_000 });
   const longest = await page.evaluate(() => window.korweb.battles().reduce((a, b) => (b.ticks > a.ticks ? b : a)).battle);
   await page.evaluate((n) => window.korweb.play(n), longest);
   await new Promise((r) => setTimeout(r, 1000));
