@@ -158,7 +158,9 @@ test('the page\'s GIF of a range is korgif\'s', { timeout: 240_000 }, async (t) 
     ];
     for (const c of courses) {
       await c.open();
-      await page.waitForFunction((title) => document.getElementById('title').textContent.endsWith(title), {}, c.title);
+      // The title names the course after the sides (a start of a what-if
+      // ends with the what-if's words too: the sides come just before).
+      await page.waitForFunction((title) => document.getElementById('title').textContent.endsWith('), ' + title), {}, c.title);
       await page.evaluate(() => window.korweb.pause());
       await noMarks(c.title);
       for (const [tick, mark] of [[c.from, 'a'], [c.to, 'b']]) {
