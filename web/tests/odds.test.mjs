@@ -212,6 +212,7 @@ test('the odds in the page equal korsim\'s, and every course plays', { timeout: 
       await page.waitForFunction(() => /left\.crew holds a number from -32768 to 32767/.test(document.getElementById('whatif-note').textContent));
       if (size.phone) await assertUsableOnPhone(page, '#whatif');
       await page.locator('::-p-aria([name="remove left.crew=99999"][role="button"])').click();
+      await page.waitForFunction(() => document.getElementById('whatif-note').textContent.startsWith('What-if: '), { timeout: 60_000 });
       // The what-if plays; its link opens it again, its edits in place.
       await page.locator('::-p-aria([name="play the what-if"][role="button"])').click();
       await page.waitForFunction(() => /what-if/.test(document.getElementById('title').textContent));
