@@ -23,14 +23,11 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   // The fields the show on screen is played with, as the engine takes a
   // what-if ("{}": the record's own show), and the words its files' names
   // carry for them; each course opened names both.
-  let onShow = '{}', onShowWords = '';
-  window.korwebPage.hooks.opened.push((battle, course) => {
-    onShow = course ? course.played : '{}';
-    onShowWords = course ? course.words : '';
-  });
+  const onShow = () => (player.course ? player.course.played : '{}');
+  const onShowWords = () => (player.course ? player.course.words : '');
   // A show is its battle played with its fields: a start or a what-if of a
   // battle is another show than the record's own.
-  const showKey = () => player.battle + ' ' + onShow;
+  const showKey = () => player.battle + ' ' + onShow();
 
   // ---------------------------------------------------------------------
   // The engine's GIF, slice by slice.
@@ -130,7 +127,7 @@ window.korwebGif = ({ engineReady, call, player, pause, message }) => {
   async function saveGif() {
     if (!player.battle) return;
     pause();
-    const battle = player.battle, sets = onShow, words = onShowWords;
+    const battle = player.battle, sets = onShow(), words = onShowWords();
     const { from, to } = range();
     const scale = Number($('gif-scale').value);
     const last = to === TO_END ? player.lastTick : to;

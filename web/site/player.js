@@ -599,6 +599,7 @@
   // from the snapshots the engine keeps.
   const player = {
     battle: 0, ms: 0, tick: 0, lengthMs: 0, lastTick: 0,
+    course: null,  // the course on show, as play() was given it (null: the record's own show)
     playing: false, backwards: false, speed: 1, ended: false,
     laidOut: true,  // the whole show is laid out; until then lengthMs and lastTick are as far as it is
     afterTick: false,  // the screen shows the end of `tick` exactly (a tick step), not a frame
@@ -722,7 +723,7 @@
     // The show's start is laid out at once, the rest a slice at a time
     // while it plays.
     const show = course ? course.open() : call('korweb_play_begin', ['number', 'number'], [n, LAY_OUT_SLICE_MS]);
-    Object.assign(player, { battle: n, ms: 0, tick: 0, ended: false, backwards: false, error: '' });
+    Object.assign(player, { battle: n, course, ms: 0, tick: 0, ended: false, backwards: false, error: '' });
     laidOutSoFar(show);
     const l = row.left, r = row.right;
     $('title').textContent = 'Battle ' + n + ': ' + l.name + ' (' + l.owner + ') against ' + r.name +
@@ -867,11 +868,9 @@
 
   // The still's name says which show it is of, as the GIF's does: a course
   // other than the record's own adds its words (odds.js names them).
-  let stillWords = '';
-  hooks.opened.push((battle, course) => { stillWords = course ? course.words : ''; });
-
   function savePng() {
-    const name = 'battle-' + player.battle + stillWords + '-tick-' + player.tick + '.png';
+    const words = player.course ? player.course.words : '';
+    const name = 'battle-' + player.battle + words + '-tick-' + player.tick + '.png';
     screen.toBlob((blob) => {
       const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
